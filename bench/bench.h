@@ -1,0 +1,41 @@
+// A minimal timing harness: runs a body repeatedly for about half a second
+// and prints the mean time per call.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+
+namespace bench {
+
+// Keeps the optimiser from dropping a computed value.
+template <class T>
+inline void Keep(const T& value)
+{
+    asm volatile("" : : "g"(&value) : "memory");
+}
+
+// Returns nanoseconds per call and prints "<name>: <value> <unit> per call".
+template <class F>
+double Measure(const char* name, F&& body, double minSeconds = 0.5)
+{
+    using Clock = std::chrono::steady_clock;
+    long long calls = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+        for (int i = 0; i < 64; ++i)
+            body();
+        calls += 64;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < minSeconds);
+    const double ns = elapsed * 1e9 / static_cast<double>(calls);
+    if (ns >= 1e6)
+        std::printf("%-48s %10.3f ms per call\n", name, ns / 1e6);
+    else if (ns >= 1e3)
+        std::printf("%-48s %10.3f us per call\n", name, ns / 1e3);
+    else
+        std::printf("%-48s %10.1f ns per call\n", name, ns);
+    return ns;
+}
+
+}  // namespace bench
