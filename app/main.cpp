@@ -1,0 +1,49 @@
+// GPS Kelvane: start-up. The working directory is the program directory; the
+// options start at their defaults at every start and nothing is saved.
+#include "core/state.h"
+#include "platform/convert.h"
+#include "platform/messages.h"
+#include "ui/forms.h"
+#include "ui/mainform.h"
+#include "ui/runtime.h"
+
+#include <QApplication>
+
+namespace {
+
+// Last line of defence: an error escaping an event handler is reported like
+// any other, and the event loop goes on.
+class KelvaneApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            ui::ReportError(error);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    KelvaneApplication app(argc, argv);
+    plat::UseSystemDecimalSeparator();
+    core::InitProgramState();
+    QApplication::setApplicationName(QStringLiteral("GPS Kelvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("GPS Kelvane"));
+
+    ui::BoxMessages boxes;
+    plat::SetMessages(&boxes);
+    ui::CreateForms();
+    boxes.SetParent(ui::MainForm);
+    ui::MainForm->show();
+    const int code = app.exec();
+    plat::SetMessages(nullptr);
+    ui::DestroyForms();
+    return code;
+}

@@ -1,0 +1,643 @@
+#include "ui/mainform.h"
+
+#include "calc/calculation.h"
+#include "calc/inputcheck.h"
+#include "calc/undo.h"
+#include "core/state.h"
+#include "course/course.h"
+#include "course/lengths.h"
+#include "course/setupfile.h"
+#include "diagram/diagram.h"
+#include "diagram/paintercanvas.h"
+#include "geo/position.h"
+#include "platform/convert.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "platform/textfile.h"
+#include "ui/aboutform.h"
+#include "ui/addremoveform.h"
+#include "ui/optionsform.h"
+#include "ui/runtime.h"
+#include "ui/widgets.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
+
+namespace ui {
+
+using core::State;
+
+// The client area: the diagram is painted on it, under the controls.
+class DiagramSurface : public QWidget {
+public:
+    DiagramSurface(TMainForm* form) : QWidget(form), form_(form) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        Guarded([&] { form_->FormPaint(painter); });
+    }
+
+private:
+    TMainForm* form_;
+};
+
+namespace {
+
+QFrame* NewBevel(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow)
+{
+    auto* bevel = new QFrame(parent);
+    bevel->setFrameStyle(QFrame::Panel | shadow);
+    bevel->setLineWidth(1);
+    bevel->setGeometry(x, y, w, h);
+    bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return bevel;
+}
+
+QLabel* NewLabel(QWidget* parent, int x, int y, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* NewEdit(QWidget* parent, int x, int y, int w, int h, int maxLength)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setGeometry(x, y, w, h);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+// Focus leaving for another control of this window; not the window losing
+// the activation, nor a menu or a drop-down list taking the keyboard.
+bool LeavesForAnotherControl(const QEvent* event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    switch (static_cast<const QFocusEvent*>(event)->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+        return false;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("MainForm"));
+    setFont(WindowFont());
+    BuildLayout();
+    BuildMenu();
+    WireEvents();
+    // Outer size 630 x 430 with an ordinary frame.
+    move(139, 122);
+    resize(622, 396);
+}
+
+QFont TMainForm::WindowFont(int pixelSize)
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    return font;
+}
+
+QWidget* TMainForm::Surface() const { return surface_; }
+
+void TMainForm::BuildLayout()
+{
+    surface_ = new DiagramSurface(this);
+    setCentralWidget(surface_);
+    QWidget* s = surface_;
+
+    Bevel1 = NewBevel(s, 8, 8, 297, 225, QFrame::Raised);
+    Label1 = NewLabel(s, 16, 16, QStringLiteral("Wind Direction:"));
+    Label2 = NewLabel(s, 16, 48, QStringLiteral("Course Type:"));
+    Label3 = NewLabel(s, 16, 80, QStringLiteral("Reference-buoy:"));
+    Lengthlabel = NewLabel(s, 16, 112, QStringLiteral("Length (M):"));
+    Label5 = NewLabel(s, 16, 144, QStringLiteral("Position of reference-buoy:"));
+    Label6 = NewLabel(s, 32, 168, QStringLiteral("Lattitude:"));
+    Label7 = NewLabel(s, 32, 200, QStringLiteral("Longtitude:"));
+    Bevel2 = NewBevel(s, 312, 8, 305, 225, QFrame::Raised);
+    Layout = NewBevel(s, 320, 40, 289, 185, QFrame::Sunken);
+    CourseLabel = NewLabel(s, 328, 16, QStringLiteral("Course Layout:"));
+    Bevel3 = NewBevel(s, 8, 240, 105, 129, QFrame::Raised);
+    for (QLabel* label : {Label1, Label2, Label3, Lengthlabel, Label5, Label6, Label7, CourseLabel})
+        label->setMinimumWidth(label->width());
+    CourseLabel->setMinimumWidth(280);
+
+    WindEdit = NewEdit(s, 128, 16, 49, 27, 3);
+    WindEdit->setFont(WindowFont(16));
+
+    CourseEdit = NewChoiceBox(s);
+    CourseEdit->setGeometry(128, 48, 161, 25);
+    ReferenceEdit = NewChoiceBox(s);
+    ReferenceEdit->setGeometry(128, 80, 161, 25);
+    ReferenceEdit->setEnabled(false);
+    LengthEdit = NewChoiceBox(s);
+    LengthEdit->setGeometry(128, 112, 161, 25);
+    LengthEdit->setEnabled(false);
+
+    LattitudeEdit = NewEdit(s, 128, 168, 121, 25, 14);
+    LongtitudeEdit = NewEdit(s, 128, 200, 121, 25, 14);
+    for (QLineEdit* edit : {LattitudeEdit, LongtitudeEdit})
+        edit->setValidator(new UpperCaseValidator(edit));
+
+    Grid = new QTableWidget(1, 3, s);
+    Grid->setGeometry(120, 240, 497, 129);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setTabKeyNavigation(false);
+    Grid->verticalHeader()->hide();
+    Grid->verticalHeader()->setDefaultSectionSize(24);
+    Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Grid->horizontalHeader()->setSectionsClickable(false);
+    Grid->horizontalHeader()->setHighlightSections(false);
+    Grid->horizontalHeader()->setFixedHeight(24);
+    for (int c = 0; c < 3; ++c) {
+        Grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+        Grid->setColumnWidth(c, 157);
+    }
+
+    Undo = new QPushButton(QStringLiteral("Undo"), s);
+    Undo->setGeometry(16, 264, 81, 33);
+    Undo->setEnabled(false);
+    Calculate = new QPushButton(QStringLiteral("Calculate"), s);
+    Calculate->setGeometry(16, 312, 81, 33);
+
+    // Keyboard focus order.
+    QWidget* order[] = {WindEdit, CourseEdit, ReferenceEdit, LengthEdit, LattitudeEdit, LongtitudeEdit, Grid, Undo, Calculate};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    for (QWidget* w : order)
+        w->setFocusPolicy(Qt::StrongFocus);
+}
+
+void TMainForm::BuildMenu()
+{
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    Showoptions = options->addAction(QStringLiteral("&Show options"));
+    AddRemove = options->addAction(QStringLiteral("&Add / Remove Course"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    ViewHelp = help->addAction(QStringLiteral("View &Help File"));
+    ViewHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    ViewHelp->setShortcutContext(Qt::ApplicationShortcut);
+    ViewReadme = help->addAction(QStringLiteral("View &Readme File"));
+    ViewAbout = help->addAction(QStringLiteral("&About"));
+}
+
+void TMainForm::WireEvents()
+{
+    auto guard = [](auto handler) { return [handler] { Guarded(handler); }; };
+    connect(WindEdit, &QLineEdit::textChanged, this, guard([this] { WindEditChange(); }));
+    connect(CourseEdit, &QComboBox::editTextChanged, this, guard([this] { CourseEditChange(); }));
+    connect(ReferenceEdit, &QComboBox::editTextChanged, this, guard([this] { ReferenceEditChange(); }));
+    connect(LengthEdit, &QComboBox::editTextChanged, this, guard([this] { LengthEditChange(); }));
+    connect(LattitudeEdit, &QLineEdit::textChanged, this, guard([this] { LattitudeEditChange(); }));
+    connect(LongtitudeEdit, &QLineEdit::textChanged, this, guard([this] { LongtitudeEditChange(); }));
+    connect(Calculate, &QPushButton::clicked, this, guard([this] { CalculateClick(); }));
+    connect(Undo, &QPushButton::clicked, this, guard([this] { UndoClick(); }));
+    connect(Showoptions, &QAction::triggered, this, guard([] { ShowoptionsClick(); }));
+    connect(AddRemove, &QAction::triggered, this, guard([] { AddRemoveClick(); }));
+    connect(ViewHelp, &QAction::triggered, this, guard([] { ViewHelpClick(); }));
+    connect(ViewReadme, &QAction::triggered, this, guard([] { ViewReadmeClick(); }));
+    connect(ViewAbout, &QAction::triggered, this, guard([] { ViewAboutClick(); }));
+    for (QWidget* field : std::initializer_list<QWidget*>{WindEdit, LengthEdit, LattitudeEdit, LongtitudeEdit})
+        field->installEventFilter(this);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (LeavesForAnotherControl(event)) {
+        if (watched == WindEdit)
+            Guarded([this] { WindEditExit(); });
+        else if (watched == LengthEdit)
+            Guarded([this] { LengthEditExit(); });
+        else if (watched == LattitudeEdit)
+            Guarded([this] { LattitudeEditExit(); });
+        else if (watched == LongtitudeEdit)
+            Guarded([this] { LongtitudeEditExit(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!firstShown_) {
+        firstShown_ = true;
+        // The first activation runs once the window is on the screen.
+        QTimer::singleShot(0, this, [this] { Guarded([this] { FormActivate(); }); });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Activation, the installed courses and the grid
+
+void TMainForm::FormActivate()
+{
+    // A box shown from here activates the window again when it closes; that
+    // nested activation has nothing left to do.
+    if (activating_)
+        return;
+    activating_ = true;
+    try {
+        ReadSetupFile();
+        if (ProgramEnded()) {
+            activating_ = false;
+            return;
+        }
+        setWindowTitle(QStringLiteral("GPS Kelvane"));
+    } catch (const plat::Error& error) {
+        // An unreadable or unwritable list would fail again at every
+        // activation: say so once and end the program cleanly.
+        plat::Messages().ShowError(error.text() + QStringLiteral("\n\nGPS Kelvane cannot work without its list of installed courses and will close."));
+        activating_ = false;
+        EndProgram(1);
+        return;
+    }
+    activating_ = false;
+}
+
+void TMainForm::ReadSetupFile()
+{
+    core::ProgramState& s = State();
+    if (!course::SetupFileExists(s.ProgramDir)) {
+        plat::Messages().ShowError(QStringLiteral("File:") + course::SetupFilePath(s.ProgramDir) + QStringLiteral(" does not exist"));
+        EndProgram(0);
+        return;
+    }
+    s.CoursePaths.clear();
+    const QStringList lines = course::ReadSetupLines(s.ProgramDir);
+    if (course::HasSetupHeader(lines)) {
+        QStringList names;
+        for (const course::InstalledCourse& installed : course::InstalledCourses(lines)) {
+            names.append(installed.name);
+            s.CoursePaths.append(installed.path);
+        }
+        SetComboItems(CourseEdit, names);
+        return;
+    }
+    ClearComboItems(CourseEdit);
+    course::RegenerateSetupFile(s.ProgramDir);
+    plat::Messages().ShowInfo(QStringLiteral("File: ") + course::SetupFilePath(s.ProgramDir) + QStringLiteral(" contains bad data.") +
+                              QStringLiteral(" A new blanck file has been generated"));
+}
+
+void TMainForm::ClearResultGrid()
+{
+    SetGridRowCount(2);
+    for (int c = 0; c < 3; ++c)
+        SetGridCell(c, 1, QString());
+}
+
+int TMainForm::GridRowCount() const { return Grid->rowCount() + 1; }
+
+void TMainForm::SetGridRowCount(int rows) { Grid->setRowCount(std::max(rows - 1, 0)); }
+
+QString TMainForm::GridCell(int column, int row) const
+{
+    const QTableWidgetItem* item = row == 0 ? Grid->horizontalHeaderItem(column) : Grid->item(row - 1, column);
+    return item ? item->text() : QString();
+}
+
+void TMainForm::SetGridCell(int column, int row, const QString& text)
+{
+    if (row == 0) {
+        Grid->horizontalHeaderItem(column)->setText(text);
+        return;
+    }
+    if (QTableWidgetItem* item = Grid->item(row - 1, column)) {
+        item->setText(text);
+        return;
+    }
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    Grid->setItem(row - 1, column, item);
+}
+
+calc::GridModel TMainForm::GridContents() const
+{
+    calc::GridModel grid;
+    grid.SetRowCount(GridRowCount());
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            grid.SetCell(c, r, GridCell(c, r));
+    return grid;
+}
+
+void TMainForm::SetGridContents(const calc::GridModel& grid)
+{
+    Grid->setUpdatesEnabled(false);
+    SetGridRowCount(grid.RowCount());
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            SetGridCell(c, r, grid.Cell(c, r));
+    Grid->setUpdatesEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// The course, its choices and the diagram
+
+bool TMainForm::LoadCourseFile(const QString& path)
+{
+    core::ProgramState& s = State();
+    s.Course = {};
+    course::CourseReadResult result = course::ReadCourseFile(path);
+    if (!result.ok) {
+        plat::Messages().ShowError(result.message);
+        return false;
+    }
+    s.Course = std::move(result.data);
+    FillReferenceChoices();
+    FillLengthChoices(s.DistanceUnit);
+    DrawCourseDiagram(true);
+    return true;
+}
+
+void TMainForm::FillReferenceChoices()
+{
+    const course::CourseData& c = State().Course;
+    QStringList names;
+    const int buoys = c.BuoyCount();
+    for (int k = 0; k < buoys; ++k)
+        names.append(c.PointLine(k, course::kPointName));
+    SetComboItems(ReferenceEdit, names);
+}
+
+void TMainForm::FillLengthChoices(int unit)
+{
+    const QString oldText = LengthEdit->currentText();
+    SetComboText(LengthEdit, QString());
+    ClearComboItems(LengthEdit);
+    Lengthlabel->setText(course::LengthLabelCaption(unit));
+    Lengthlabel->adjustSize();
+    const course::CourseData& c = State().Course;
+    if (CourseEdit->currentText().isEmpty() || !c.IsLoaded())
+        return;
+    const QStringList items = course::LengthItems(c.CourseHeader, unit);
+    SetComboItems(LengthEdit, items);
+    if (oldText.isEmpty())
+        return;
+    SetComboText(LengthEdit, course::CarryLengthText(oldText, unit, items));
+}
+
+void TMainForm::DrawCourseDiagram(bool)
+{
+    // Qt paints only in paint events: show the title now and draw the whole
+    // diagram, erased first, at the next paint.
+    const course::CourseData& c = State().Course;
+    if (!CourseEdit->currentText().isEmpty() && c.IsLoaded())
+        CourseLabel->setText(c.CourseHeader.value(course::kCourseTitle));
+    surface_->update();
+}
+
+void TMainForm::ClearCourseDiagram() { surface_->update(); }
+
+void TMainForm::FormPaint(QPainter& painter)
+{
+    diagram::PainterCanvas canvas(painter, WindowFont());
+    const diagram::FrameRect frame{Layout->x(), Layout->y(), Layout->width(), Layout->height()};
+    diagram::DiagramInput input{&State().Course, frame, CourseEdit->currentText(), ReferenceEdit->currentText(), WindEdit->text()};
+    if (const auto title = diagram::DrawCourseDiagram(canvas, input, true); title && CourseLabel->text() != *title)
+        CourseLabel->setText(*title);
+}
+
+// ---------------------------------------------------------------------------
+// Input checks
+
+void TMainForm::WindEditChange()
+{
+    ClearResultGrid();
+    SetFieldValidity(WindEdit, calc::WindTyping(WindEdit->text()));
+}
+
+void TMainForm::WindEditExit()
+{
+    const QString text = WindEdit->text();
+    const calc::LeaveCheck check = calc::WindLeave(text);
+    int value = 0;
+    if (!check.message.isEmpty() && !plat::TryStrToInt(text, value)) {
+        plat::Messages().ShowError(check.message);  // not a number: message, then red
+        SetFieldValidity(WindEdit, check.colour);
+        return;
+    }
+    SetFieldValidity(WindEdit, check.colour);  // out of range: red, then message
+    if (!check.message.isEmpty())
+        plat::Messages().ShowError(check.message);
+}
+
+void TMainForm::CourseEditChange()
+{
+    ClearResultGrid();
+    SetComboText(ReferenceEdit, QString());
+    SetComboText(LengthEdit, QString());
+    const QString text = CourseEdit->currentText();
+    if (text.isEmpty()) {
+        SetFieldValidity(CourseEdit, calc::Validity::Normal);
+        ClearCourseDiagram();
+        ReferenceEdit->setEnabled(false);
+        SetComboText(LengthEdit, QString());
+        LengthEdit->setEnabled(false);
+        return;
+    }
+    // The chosen item; a text typed like an item without choosing it takes
+    // the first matching item.
+    int index = CourseEdit->currentIndex();
+    if (index < 0 || CourseEdit->itemText(index) != text)
+        index = ComboItems(CourseEdit).indexOf(text);
+    if (index < 0) {
+        ClearCourseDiagram();
+        ClearComboItems(ReferenceEdit);
+        ReferenceEdit->setEnabled(false);
+        ClearComboItems(LengthEdit);
+        LengthEdit->setEnabled(false);
+        plat::Messages().ShowError(calc::ChooseFromListMessage());
+        SetFieldValidity(CourseEdit, calc::Validity::Red);
+        return;
+    }
+    ClearComboItems(ReferenceEdit);
+    ReferenceEdit->setEnabled(true);
+    ClearComboItems(LengthEdit);
+    LengthEdit->setEnabled(true);
+    SetFieldValidity(CourseEdit, calc::Validity::Normal);
+    State().Course = {};
+    LoadCourseFile(plat::LineAt(State().CoursePaths, index));
+}
+
+void TMainForm::ReferenceEditChange()
+{
+    ClearResultGrid();
+    const QString text = ReferenceEdit->currentText();
+    if (text.isEmpty()) {
+        SetFieldValidity(ReferenceEdit, calc::Validity::Normal);
+        return;
+    }
+    if (!ComboItems(ReferenceEdit).contains(text)) {
+        SetFieldValidity(ReferenceEdit, calc::Validity::Red);
+        DrawCourseDiagram(true);
+        plat::Messages().ShowError(calc::ChooseFromListMessage());
+        return;
+    }
+    SetFieldValidity(ReferenceEdit, calc::Validity::Normal);
+    DrawCourseDiagram(true);
+}
+
+void TMainForm::LengthEditChange()
+{
+    ClearResultGrid();
+    const QString text = LengthEdit->currentText();
+    if (text.isEmpty()) {
+        SetFieldValidity(LengthEdit, calc::Validity::Normal);
+        return;
+    }
+    SetFieldValidity(LengthEdit, calc::LengthTyping(text, ComboItems(LengthEdit)));
+}
+
+void TMainForm::LengthEditExit()
+{
+    const QString text = LengthEdit->currentText();
+    if (text.isEmpty()) {
+        SetFieldValidity(LengthEdit, calc::Validity::Normal);
+        return;
+    }
+    const QStringList items = ComboItems(LengthEdit);
+    // A text or item that is not a number is not caught here: the general
+    // error report names it, and colour and length stay as they were.
+    if (!calc::LengthInRange(text, items)) {
+        SetFieldValidity(LengthEdit, calc::Validity::Red);
+        plat::Messages().ShowError(calc::LengthRangeMessage(items));
+    } else {
+        SetFieldValidity(LengthEdit, calc::Validity::Normal);
+    }
+    State().CourseLengthNM = course::LengthToNM(plat::StrToFloat(text), State().DistanceUnit);
+}
+
+void TMainForm::PositionEditChange(QLineEdit* edit, bool longitude)
+{
+    ClearResultGrid();
+    const QString text = edit->text();
+    if (text.isEmpty()) {
+        SetFieldValidity(edit, calc::Validity::Normal);
+        return;
+    }
+    SetFieldValidity(edit, calc::PositionTyping(text, longitude, State().PositionFormat));
+}
+
+void TMainForm::PositionEditExit(QLineEdit* edit, bool longitude)
+{
+    const QString text = edit->text();
+    if (text.isEmpty()) {
+        SetFieldValidity(edit, calc::Validity::Normal);
+        return;
+    }
+    core::ProgramState& s = State();
+    const geo::Real48 value = geo::ParsePosition(text, longitude, s.PositionFormat);
+    (longitude ? s.RefLongitude : s.RefLatitude) = value;
+    if (geo::IsPositionFailure(value)) {
+        plat::Messages().ShowError(calc::PositionMessage(geo::RoundToInt(value), longitude, s.PositionFormat));
+        SetFieldValidity(edit, calc::Validity::Red);
+        return;
+    }
+    SetFieldValidity(edit, calc::Validity::Normal);
+}
+
+void TMainForm::LattitudeEditChange() { PositionEditChange(LattitudeEdit, false); }
+void TMainForm::LattitudeEditExit() { PositionEditExit(LattitudeEdit, false); }
+void TMainForm::LongtitudeEditChange() { PositionEditChange(LongtitudeEdit, true); }
+void TMainForm::LongtitudeEditExit() { PositionEditExit(LongtitudeEdit, true); }
+
+// ---------------------------------------------------------------------------
+// Calculate and Undo
+
+void TMainForm::CalculateClick() { RunCalculation(); }
+
+bool TMainForm::InputsReady() const
+{
+    const QString texts[] = {WindEdit->text(), CourseEdit->currentText(), ReferenceEdit->currentText(),
+                             LengthEdit->currentText(), LattitudeEdit->text(), LongtitudeEdit->text()};
+    const QWidget* fields[] = {WindEdit, CourseEdit, ReferenceEdit, LengthEdit, LattitudeEdit, LongtitudeEdit};
+    for (int i = 0; i < 6; ++i)
+        if (texts[i].isEmpty() || !HasNormalColour(fields[i]))
+            return false;
+    return true;
+}
+
+void TMainForm::RunCalculation()
+{
+    if (!InputsReady()) {
+        plat::Messages().ShowInfo(QStringLiteral("Some data is missing or wrong"));
+        return;
+    }
+    const core::ProgramState& s = State();
+    calc::CalcInput input;
+    input.course = &s.Course;
+    input.wind = calc::WindValue(WindEdit->text());
+    input.reference = ReferenceEdit->currentText();
+    input.buoyNames = ComboItems(ReferenceEdit);
+    input.lengthNM = s.CourseLengthNM;
+    input.refLatitude = s.RefLatitude;
+    input.refLongitude = s.RefLongitude;
+    input.format = s.PositionFormat;
+    SetGridContents(calc::CalculateGrid(input));
+    Undo->setEnabled(true);
+    TakeUndoSnapshot();
+}
+
+void TMainForm::TakeUndoSnapshot()
+{
+    core::ProgramState& s = State();
+    const calc::InputTexts inputs{WindEdit->text(), CourseEdit->currentText(), ReferenceEdit->currentText(),
+                                  LengthEdit->currentText(), LattitudeEdit->text(), LongtitudeEdit->text()};
+    s.UndoSnapshot = calc::MakeUndoSnapshot(inputs, GridContents());
+    s.SavedLatitude = s.RefLatitude;
+    s.SavedLongitude = s.RefLongitude;
+}
+
+void TMainForm::UndoClick()
+{
+    core::ProgramState& s = State();
+    const QStringList& snap = s.UndoSnapshot;
+    const calc::InputTexts inputs = calc::SnapshotInputs(snap);
+    WindEdit->setText(inputs.wind);         // runs its change check
+    SetComboText(CourseEdit, inputs.course);  // runs none
+    LattitudeEdit->setText(inputs.latitude);
+    LongtitudeEdit->setText(inputs.longitude);
+    s.RefLatitude = s.SavedLatitude;
+    s.RefLongitude = s.SavedLongitude;
+    SetGridContents(calc::SnapshotGrid(snap));
+
+    const int index = [&] {
+        const QStringList items = ComboItems(CourseEdit);
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].compare(inputs.course, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }();
+    const QString path = plat::LineAt(s.CoursePaths, index);
+    // The length text is restored below; the reload must not carry it over
+    // into the other unit (a text that is not a number would stop the undo).
+    SetComboText(LengthEdit, QString());
+    LoadCourseFile(path);
+    SetComboText(ReferenceEdit, inputs.reference);
+    SetComboText(LengthEdit, inputs.length);
+    DrawCourseDiagram(true);
+}
+
+}  // namespace ui

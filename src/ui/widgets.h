@@ -1,0 +1,49 @@
+// Small helpers over Qt widgets that give the main window's controls the
+// behaviour the program relies on:
+//  - setting an edit's text from code runs its change check (QLineEdit's
+//    textChanged does this by itself);
+//  - setting a combo box's text from code runs none (SetComboText);
+//  - a combo box's items can be emptied without changing its shown text;
+//  - a field's background colour is its validity flag.
+#pragma once
+
+#include "calc/inputcheck.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStringList>
+#include <QValidator>
+
+namespace ui {
+
+inline const QColor kSilver(192, 192, 192);
+inline const QColor kRed(255, 0, 0);
+// The system's window background colour of input fields.
+QColor NormalFieldColour();
+
+void SetFieldColour(QWidget* field, const QColor& colour);
+void SetFieldValidity(QWidget* field, calc::Validity validity);
+QColor FieldColour(const QWidget* field);
+bool HasNormalColour(const QWidget* field);
+
+// An editable combo box with a drop-down list: no sorting, no completion, no
+// insertion of typed texts into the list.
+QComboBox* NewChoiceBox(QWidget* parent);
+
+// Sets the shown text without running the change check.
+void SetComboText(QComboBox* combo, const QString& text);
+// Empties the item list; the shown text stays.
+void ClearComboItems(QComboBox* combo);
+// Replaces the items; the shown text stays and no item is selected.
+void SetComboItems(QComboBox* combo, const QStringList& items);
+QStringList ComboItems(const QComboBox* combo);
+
+// Typed letters become capitals.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+}  // namespace ui
