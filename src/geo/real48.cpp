@@ -10,7 +10,12 @@ namespace geo {
 namespace {
 
 // The x87 80-bit layout: a 64-bit significand with an explicit leading bit,
-// then 15 exponent bits (bias 16383) and the sign.
+// then 15 exponent bits (bias 16383) and the sign. A store takes its bits
+// apart directly; stores and reads sit on every step of the position
+// arithmetic, so both avoid library calls.
+constexpr int kExtendedBias = 16383;
+constexpr int kBias = 129;
+
 struct ExtendedBits {
     std::uint64_t significand;
     std::uint16_t signExponent;
@@ -24,47 +29,64 @@ ExtendedBits Split(Extended value)
     return bits;
 }
 
+// 2^(e - 129 - 39) for every exponent byte e: reading a Real48 is its 40-bit
+// significand, a whole number, times this power of two, both exact. (Writing
+// the 80-bit pattern into memory and loading it would be as exact but stalls
+// the load on the two partial stores.)
+constexpr std::array<Extended, 256> MakeReadScale()
+{
+    std::array<Extended, 256> scale{};
+    for (int e = 1; e < 256; ++e) {
+        Extended p = 1;
+        for (int k = e - kBias - 39; k > 0; --k)
+            p *= 2;
+        for (int k = e - kBias - 39; k < 0; ++k)
+            p /= 2;
+        scale[e] = p;
+    }
+    return scale;
+}
+
+constexpr std::array<Extended, 256> kReadScale = MakeReadScale();
+
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
 
 }  // namespace
 
 Real48 Real48::Store(Extended value)
 {
-    if (std::isnan(value))
+    const ExtendedBits bits = Split(value);
+    const int exponentField = bits.signExponent & 0x7fff;
+    if (exponentField == 0x7fff) {  // infinity or NaN
+        if ((bits.significand << 1) == 0)
+            throw plat::MathError(plat::OverflowText());
         throw plat::MathError(plat::InvalidOpText());
-    if (std::isinf(value))
-        throw plat::MathError(plat::OverflowText());
+    }
     Real48 r;
-    if (value == 0)
+    // Zero, and extended subnormals (leading bit clear), which lie far below
+    // the Real48 range.
+    if ((bits.significand >> 63) == 0)
         return r;
 
-    // Normalise so that the significand's leading bit is set (extended
-    // subnormals are far below the Real48 range and end as zero anyway).
-    int exponent = 0;
-    const Extended fraction = std::frexp(std::fabs(value), &exponent);  // [0.5, 1)
-    const ExtendedBits bits = Split(std::ldexp(fraction, 1));           // [1, 2): exponent bits = bias
-    const std::uint64_t significand = bits.significand;
-    exponent -= 1;  // value = 1.xxx * 2^exponent
-
-    std::uint64_t kept = significand >> 24;  // leading 1 and 39 fraction bits
-    if ((significand >> 23) & 1)
+    int exponent = exponentField - kExtendedBias;  // value = 1.xxx * 2^exponent
+    std::uint64_t kept = bits.significand >> 24;    // leading 1 and 39 fraction bits
+    if ((bits.significand >> 23) & 1)               // highest dropped bit: ties away from zero
         ++kept;
     if (kept >> 40) {  // carry out of the top: 1.000... and one more in the exponent
         kept >>= 1;
         ++exponent;
     }
-    const long biased = static_cast<long>(exponent) + 129;
+    const int biased = exponent + kBias;
     if (biased <= 0)
         return r;
     if (biased > 255)
         throw plat::MathError(plat::OverflowText());
 
-    const std::uint64_t f = kept & kFractionMask;
-    r.bytes_[0] = static_cast<std::uint8_t>(biased);
-    for (int i = 0; i < 5; ++i)
-        r.bytes_[1 + i] = static_cast<std::uint8_t>(f >> (8 * i));
-    if (value < 0)
-        r.bytes_[5] |= 0x80;
+    // Built as one 48-bit word (little endian: byte 0 lowest) and copied once.
+    std::uint64_t word = static_cast<std::uint64_t>(biased) | ((kept & kFractionMask) << 8);
+    if (bits.signExponent & 0x8000)
+        word |= std::uint64_t{1} << 47;
+    std::memcpy(r.bytes_.data(), &word, 6);
     return r;
 }
 
@@ -77,15 +99,17 @@ Real48 Real48::FromBytes(const Bytes& bytes)
 
 Extended Real48::Value() const
 {
-    if (bytes_[0] == 0)
+    const int biased = bytes_[0];
+    if (biased == 0)
         return 0;
-    std::uint64_t f = 0;
-    for (int i = 0; i < 5; ++i)
-        f |= static_cast<std::uint64_t>(bytes_[1 + i]) << (8 * i);
-    f &= kFractionMask;
-    const std::uint64_t significand = (std::uint64_t{1} << 39) | f;  // 40 bits, exact in 64
-    const Extended magnitude = std::ldexp(static_cast<Extended>(significand), static_cast<int>(bytes_[0]) - 129 - 39);
-    return (bytes_[5] & 0x80) ? -magnitude : magnitude;
+    std::uint32_t low = 0;  // bytes 0..3
+    std::uint16_t high = 0; // bytes 4..5
+    std::memcpy(&low, bytes_.data(), 4);
+    std::memcpy(&high, bytes_.data() + 4, 2);
+    const std::uint64_t f = (static_cast<std::uint64_t>(high & 0x7fff) << 24) | (low >> 8);
+    const auto significand = static_cast<std::int64_t>((std::uint64_t{1} << 39) | f);
+    const Extended magnitude = static_cast<Extended>(significand) * kReadScale[biased];
+    return (high & 0x8000) ? -magnitude : magnitude;
 }
 
 namespace {
@@ -101,8 +125,8 @@ int CheckedInt(Extended whole)
 
 int RoundToInt(Extended value)
 {
-    // nearbyint follows the current rounding mode: to nearest, ties to even.
-    return CheckedInt(std::nearbyint(value));
+    // rint follows the current rounding mode: to nearest, ties to even.
+    return CheckedInt(std::rint(value));
 }
 
 int TruncToInt(Extended value)
