@@ -8,12 +8,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
 
 namespace plat {
 
 namespace {
 QChar g_separator = QLatin1Char('.');
+
+// The C library's number conversions follow LC_NUMERIC, which the Qt
+// application sets from the user's environment: under a German locale strtold
+// stops at the "." of "1.5" and snprintf writes "1,5". The texts below are
+// built and taken apart in the C locale's form, so both run in that locale.
+locale_t CNumericLocale()
+{
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
 }
+
+class InCNumericLocale {
+public:
+    InCNumericLocale() : previous_(uselocale(CNumericLocale())) {}
+    ~InCNumericLocale() { uselocale(previous_); }
+    InCNumericLocale(const InCNumericLocale&) = delete;
+    InCNumericLocale& operator=(const InCNumericLocale&) = delete;
+
+private:
+    locale_t previous_;
+};
+}  // namespace
 
 QString InvalidIntegerText(const QString& text)
 {
@@ -121,7 +143,8 @@ bool TryStrToFloat(const QString& text, long double& value)
         return false;
     errno = 0;
     char* end = nullptr;
-    const long double v = std::strtold(s.c_str(), &end);
+    const locale_t c = CNumericLocale();
+    const long double v = c ? strtold_l(s.c_str(), &end, c) : std::strtold(s.c_str(), &end);
     if (end != s.c_str() + s.size() || std::isinf(v) || std::isnan(v))
         return false;
     value = v;
@@ -142,7 +165,10 @@ QString FloatToStr(long double value)
         return QStringLiteral("0");
     // 15 significant digits, correctly rounded from the exact binary value.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", value);
+    {
+        const InCNumericLocale inC;
+        std::snprintf(buf, sizeof buf, "%.14Le", value);
+    }
     // buf: [-]d.ddddddddddddddde[+-]xx
     std::string s(buf);
     const bool negative = s[0] == '-';
