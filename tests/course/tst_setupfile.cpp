@@ -1,0 +1,288 @@
+// "Setup.dat": reading the installed courses, the header check, the
+// regeneration that keeps the old list, the append and remove rules, and
+// writes that are whole, in CR LF and atomic.
+#include "course/setupfile.h"
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const QString kHeader = QStringLiteral("[SetupFile. DO NOT EDIT]");
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+}
+
+}  // namespace
+
+class TestSetupFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void readsPairsInFileOrder();
+    void everyAccessEntersTheProgramDirectory();
+    void missingProgramDirectoryThrows();
+    void existence();
+    void header_data();
+    void header();
+    void installedCourses_data();
+    void installedCourses();
+    void regenerateKeepsTheOldListAsBackup();
+    void regenerateKeepsSetupWhenTheBackupFails();
+    void pathInstalledIgnoresCase_data();
+    void pathInstalledIgnoresCase();
+    void removeCourse_data();
+    void removeCourse();
+    void writeIsWholeInCrLf();
+    void failedWriteLeavesTheOldFile();
+
+private:
+    QString Setup() const { return program_->filePath("Setup.dat"); }
+
+    std::unique_ptr<QTemporaryDir> program_;
+    std::unique_ptr<QTemporaryDir> elsewhere_;
+    QString savedCurrent_;
+};
+
+void TestSetupFile::init()
+{
+    savedCurrent_ = QDir::currentPath();
+    program_ = std::make_unique<QTemporaryDir>();
+    elsewhere_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(program_->isValid() && elsewhere_->isValid());
+    // The installation dialog leaves the current directory wherever the user browsed.
+    QVERIFY(QDir::setCurrent(elsewhere_->path()));
+}
+
+void TestSetupFile::cleanup()
+{
+    QDir::setCurrent(savedCurrent_);
+    if (program_)
+        QFile::setPermissions(program_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    program_.reset();
+    elsewhere_.reset();
+}
+
+void TestSetupFile::readsPairsInFileOrder()
+{
+    WriteBytes(Setup(), "[SetupFile. DO NOT EDIT]\nOlympic\n/courses/olympic.crs\r\nTrapezoid\r/courses/trapezoid.crs\r\n");
+    const QStringList lines = course::ReadSetupLines(program_->path());
+    QVERIFY(course::HasSetupHeader(lines));
+    const QList<course::InstalledCourse> courses = course::InstalledCourses(lines);
+    QCOMPARE(courses.size(), 2);
+    QCOMPARE(courses[0].name, QStringLiteral("Olympic"));
+    QCOMPARE(courses[0].path, QStringLiteral("/courses/olympic.crs"));
+    QCOMPARE(courses[1].name, QStringLiteral("Trapezoid"));
+    QCOMPARE(courses[1].path, QStringLiteral("/courses/trapezoid.crs"));
+}
+
+void TestSetupFile::everyAccessEntersTheProgramDirectory()
+{
+    const QString program = QFileInfo(program_->path()).canonicalFilePath();
+    auto current = [] { return QFileInfo(QDir::currentPath()).canonicalFilePath(); };
+    WriteBytes(elsewhere_->filePath("Setup.dat"), "not the program's list\n");
+
+    course::WriteSetupLines(program_->path(), {kHeader, "A", "/a.crs"});
+    QCOMPARE(current(), program);
+    QCOMPARE(ReadBytes(Setup()), QByteArray("[SetupFile. DO NOT EDIT]\r\nA\r\n/a.crs\r\n"));
+
+    QDir::setCurrent(elsewhere_->path());
+    QCOMPARE(course::ReadSetupLines(program_->path()), (QStringList{kHeader, "A", "/a.crs"}));
+    QCOMPARE(current(), program);
+
+    QDir::setCurrent(elsewhere_->path());
+    QVERIFY(course::SetupFileExists(program_->path()));
+    QCOMPARE(current(), program);
+
+    QDir::setCurrent(elsewhere_->path());
+    QCOMPARE(course::SetupFilePath(program_->path()), QDir::toNativeSeparators(QDir(program).absoluteFilePath("Setup.dat")));
+    QCOMPARE(current(), program);
+
+    QDir::setCurrent(elsewhere_->path());
+    course::RegenerateSetupFile(program_->path());
+    QCOMPARE(current(), program);
+    QCOMPARE(ReadBytes(elsewhere_->filePath("Setup.dat")), QByteArray("not the program's list\n"));
+}
+
+void TestSetupFile::missingProgramDirectoryThrows()
+{
+    const QString gone = program_->filePath("gone");
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::EnterDirectory(gone));
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::SetupFileExists(gone));
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::ReadSetupLines(gone));
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::WriteSetupLines(gone, {kHeader}));
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::RegenerateSetupFile(gone));
+    QVERIFY(!QFileInfo::exists(gone));
+}
+
+void TestSetupFile::existence()
+{
+    QVERIFY(!course::SetupFileExists(program_->path()));
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::ReadSetupLines(program_->path()));
+    QVERIFY(QDir(program_->path()).mkdir("Setup.dat"));
+    QVERIFY(!course::SetupFileExists(program_->path()));  // a directory is no setup file
+    QVERIFY(QDir(program_->path()).rmdir("Setup.dat"));
+    WriteBytes(Setup(), "");
+    QVERIFY(course::SetupFileExists(program_->path()));
+    QCOMPARE(course::ReadSetupLines(program_->path()), QStringList{});
+}
+
+void TestSetupFile::header_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("exact header") << QStringList{kHeader} << true;
+    QTest::newRow("header and a pair") << QStringList{kHeader, "A", "/a.crs"} << true;
+    QTest::newRow("letter case differs") << QStringList{"[SETUPFILE. DO NOT EDIT]"} << false;
+    QTest::newRow("trailing blank") << QStringList{kHeader + " "} << false;
+    QTest::newRow("leading blank") << QStringList{" " + kHeader} << false;
+    QTest::newRow("empty file") << QStringList{} << false;
+    QTest::newRow("header on the second line") << QStringList{"", kHeader} << false;
+}
+
+void TestSetupFile::header()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, valid);
+    QCOMPARE(course::HasSetupHeader(lines), valid);
+}
+
+void TestSetupFile::installedCourses_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("header only") << QStringList{kHeader} << QStringList{};
+    QTest::newRow("name without its path is ignored") << QStringList{kHeader, "A"} << QStringList{};
+    QTest::newRow("two pairs and a stray name") << QStringList{kHeader, "A", "/a", "B", "/b", "C"} << QStringList{"A", "B"};
+    QTest::newRow("equal names are both listed") << QStringList{kHeader, "A", "/a", "A", "/b"} << QStringList{"A", "A"};
+}
+
+void TestSetupFile::installedCourses()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, names);
+    QStringList got;
+    for (const course::InstalledCourse& c : course::InstalledCourses(lines))
+        got << c.name;
+    QCOMPARE(got, names);
+}
+
+void TestSetupFile::regenerateKeepsTheOldListAsBackup()
+{
+    // A list whose header was damaged by hand; its pairs are only in the backup afterwards.
+    const QByteArray old("[Setupfile. DO NOT EDIT]\nK\xf8ge\n/courses/koege.crs\n");
+    WriteBytes(Setup(), old);
+    WriteBytes(program_->filePath("Setup.dat.bak"), "an older backup\n");
+    course::RegenerateSetupFile(program_->path());
+    QCOMPARE(ReadBytes(Setup()), QByteArray("[SetupFile. DO NOT EDIT]\r\n"));
+    QCOMPARE(ReadBytes(program_->filePath("Setup.dat.bak")), old);
+    QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Setup.dat", "Setup.dat.bak"}));
+
+    // An empty file is regenerated the same way.
+    WriteBytes(Setup(), "");
+    course::RegenerateSetupFile(program_->path());
+    QCOMPARE(ReadBytes(Setup()), QByteArray("[SetupFile. DO NOT EDIT]\r\n"));
+    QCOMPARE(ReadBytes(program_->filePath("Setup.dat.bak")), QByteArray());
+}
+
+void TestSetupFile::regenerateKeepsSetupWhenTheBackupFails()
+{
+    // A directory where the backup should go: the copy cannot be made, even as root.
+    const QByteArray old("damaged\nA\n/a.crs\n");
+    WriteBytes(Setup(), old);
+    QVERIFY(QDir(program_->path()).mkpath("Setup.dat.bak/keep"));
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::RegenerateSetupFile(program_->path()));
+    QCOMPARE(ReadBytes(Setup()), old);
+}
+
+void TestSetupFile::pathInstalledIgnoresCase_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("same path") << "/home/rc/Courses/olympic.crs" << true;
+    QTest::newRow("path in other letter case") << "/HOME/RC/courses/OLYMPIC.CRS" << true;
+    QTest::newRow("another path") << "/home/rc/Courses/trapezoid.crs" << false;
+    QTest::newRow("a prefix of a path") << "/home/rc/Courses/olympic" << false;
+    QTest::newRow("path equal to a name line") << "olympic" << true;
+    QTest::newRow("path equal to the header") << "[setupfile. do not edit]" << true;
+}
+
+void TestSetupFile::pathInstalledIgnoresCase()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, installed);
+    const QStringList lines{kHeader, "Olympic", "/home/rc/Courses/olympic.crs", "Gate", "/home/rc/Courses/gate.crs"};
+    QCOMPARE(course::IsPathInstalled(lines, path), installed);
+}
+
+void TestSetupFile::removeCourse_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("remaining");
+    const QStringList two{kHeader, "Olympic", "/o.crs", "Gate", "/g.crs"};
+    QTest::newRow("removes the name and its path") << two << "Gate" << QStringList{kHeader, "Olympic", "/o.crs"};
+    QTest::newRow("letter case ignored") << two << "OLYMPIC" << QStringList{kHeader, "Gate", "/g.crs"};
+    QTest::newRow("no match leaves the list") << two << "Trapezoid" << two;
+    QTest::newRow("the header line is never matched") << two << kHeader << two;
+    QTest::newRow("only the first of two equal names")
+        << QStringList{kHeader, "A", "/1.crs", "A", "/2.crs"} << "a" << QStringList{kHeader, "A", "/2.crs"};
+    QTest::newRow("a stray last name goes alone") << QStringList{kHeader, "A", "/1.crs", "B"} << "b"
+                                                  << QStringList{kHeader, "A", "/1.crs"};
+}
+
+void TestSetupFile::removeCourse()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, name);
+    QFETCH(QStringList, remaining);
+    QCOMPARE(course::WithCourseRemoved(lines, name), remaining);
+}
+
+void TestSetupFile::writeIsWholeInCrLf()
+{
+    WriteBytes(Setup(), "[SetupFile. DO NOT EDIT]\nOld\n/old.crs\nMore\n/more.crs\n");
+    course::WriteSetupLines(program_->path(), {kHeader, "K\u00f8ge", "/k.crs"});
+    QCOMPARE(ReadBytes(Setup()), QByteArray("[SetupFile. DO NOT EDIT]\r\nK\xc3\xb8ge\r\n/k.crs\r\n"));
+    QCOMPARE(course::ReadSetupLines(program_->path()), (QStringList{kHeader, "K\u00f8ge", "/k.crs"}));
+    // No temporary file is left behind.
+    QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Setup.dat"});
+}
+
+void TestSetupFile::failedWriteLeavesTheOldFile()
+{
+    if (geteuid() == 0)
+        QSKIP("running as root: a read-only directory does not stop root from writing");
+    const QByteArray old("[SetupFile. DO NOT EDIT]\r\nA\r\n/a.crs\r\n");
+    WriteBytes(Setup(), old);
+    QVERIFY(QFile::setPermissions(program_->path(), QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::WriteSetupLines(program_->path(), {kHeader}));
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::RegenerateSetupFile(program_->path()));
+    QCOMPARE(ReadBytes(Setup()), old);
+    QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Setup.dat"});
+}
+
+QTEST_GUILESS_MAIN(TestSetupFile)
+#include "tst_setupfile.moc"
