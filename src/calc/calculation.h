@@ -13,6 +13,7 @@
 #include "course/course.h"
 #include "geo/real48.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -34,14 +35,30 @@ struct CalcInput {
 // Fills `polarList` with distance and compass bearing per buoy.
 // Throws plat::ListError when no point record carries the reference name.
 void ComputeBearings(const CalcInput& input, QStringList& polarList);
+// Fills `latOffsets` (north) and `lonOffsets` (east), nautical miles per buoy.
 void ComputeOffsets(const QStringList& polarList, geo::Real48 lengthNM, QStringList& latOffsets, QStringList& lonOffsets);
-void FillLongitudes(const QStringList& lonOffsets, const CalcInput& input, GridModel& grid);
-void FillLatitudes(const QStringList& latOffsets, const CalcInput& input, GridModel& grid);
+// Column 2 and the row count (one row per entry plus the title row). When
+// `longitudes` is given, the stored longitudes are appended to it as well.
+void FillLongitudes(const QStringList& lonOffsets, const CalcInput& input, GridModel& grid,
+                    QList<geo::Real48>* longitudes = nullptr);
+// Column 1 of rows 1..n; the stored latitudes go to `latitudes` when given.
+void FillLatitudes(const QStringList& latOffsets, const CalcInput& input, GridModel& grid,
+                   QList<geo::Real48>* latitudes = nullptr);
+// Row 0 (the titles) and column 0 (input.buoyNames item k-1 in row k).
+// Throws plat::ListError when buoyNames holds fewer than BuoyCount names.
 void FillBuoyNames(const CalcInput& input, GridModel& grid);
 
+// The positions behind the grid's texts, entry k for grid row k + 1.
+struct BuoyPositions {
+    QList<geo::Real48> latitudes;   // signed degrees
+    QList<geo::Real48> longitudes;  // signed degrees
+};
+
 // The whole calculation: a grid of BuoyCount + 1 rows, row 0 the titles
-// "Name of Buoy", "Lattitude", "Longtitude". Throws as the steps do; nothing
-// is returned then.
-GridModel CalculateGrid(const CalcInput& input);
+// "Name of Buoy", "Lattitude", "Longtitude". When `positions` is given it
+// receives the computed Real48 positions too. Throws as the steps do
+// (plat::ListError, plat::ConvertError, plat::MathError); nothing is
+// returned and `positions` is left unchanged then.
+GridModel CalculateGrid(const CalcInput& input, BuoyPositions* positions = nullptr);
 
 }  // namespace calc

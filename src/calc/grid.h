@@ -16,9 +16,10 @@ public:
     GridModel() { SetRowCount(2); }
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
-    // New rows are empty; removed rows are gone.
+    // New rows are empty; removed rows are gone. The title row always stays:
+    // a count below 1 counts as 1.
     void SetRowCount(int count);
-    // Throws plat::ListError for a cell outside the grid.
+    // Both throw plat::ListError for a cell outside the grid.
     const QString& Cell(int column, int row) const;
     void SetCell(int column, int row, const QString& text);
 

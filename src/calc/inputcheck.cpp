@@ -1,0 +1,121 @@
+#include "calc/inputcheck.h"
+
+#include "geo/position.h"
+#include "platform/convert.h"
+#include "platform/errors.h"
+
+namespace calc {
+
+namespace {
+
+bool WindInRange(int value) { return value >= 0 && value <= 360; }
+
+// Item i of a choice list, or an empty text when there is none (an empty
+// text is not a number, so an empty list refuses every length).
+QString ItemOrEmpty(const QStringList& items, qsizetype i)
+{
+    return i >= 0 && i < items.size() ? items[i] : QString();
+}
+
+}  // namespace
+
+Validity WindTyping(const QString& text)
+{
+    if (text.isEmpty())
+        return Validity::Normal;
+    int value = 0;
+    if (!plat::TryStrToInt(text, value))
+        return Validity::Red;
+    return WindInRange(value) ? Validity::Normal : Validity::Silver;
+}
+
+LeaveCheck WindLeave(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    int value = 0;
+    if (!plat::TryStrToInt(text, value))
+        return {Validity::Red, QStringLiteral("Must be a number between 0 and 360")};
+    if (!WindInRange(value))
+        return {Validity::Red, QStringLiteral("Must be between 0 and 360 degress")};
+    return {};
+}
+
+int WindValue(const QString& text)
+{
+    return plat::StrToInt(text);
+}
+
+QString ChooseFromListMessage()
+{
+    return QStringLiteral("Please choose from drop down list");
+}
+
+Validity LengthTyping(const QString& text, const QStringList& items)
+{
+    if (text.isEmpty())
+        return Validity::Normal;
+    // The first item is converted before the field's text, the last one only
+    // when the text is not below the first.
+    long double first = 0;
+    long double value = 0;
+    if (!plat::TryStrToFloat(ItemOrEmpty(items, 0), first) || !plat::TryStrToFloat(text, value))
+        return Validity::Red;
+    if (value < first)
+        return Validity::Silver;
+    long double last = 0;
+    if (!plat::TryStrToFloat(ItemOrEmpty(items, items.size() - 1), last))
+        return Validity::Red;
+    return value > last ? Validity::Silver : Validity::Normal;
+}
+
+QString LengthRangeMessage(const QStringList& items)
+{
+    return QStringLiteral("Out of Range. Please chose between ") + ItemOrEmpty(items, 0) + QStringLiteral(" and ") +
+           ItemOrEmpty(items, items.size() - 1);
+}
+
+bool LengthInRange(const QString& text, const QStringList& items)
+{
+    const long double first = plat::StrToFloat(ItemOrEmpty(items, 0));
+    const long double value = plat::StrToFloat(text);
+    if (value < first)
+        return false;
+    const long double last = plat::StrToFloat(ItemOrEmpty(items, items.size() - 1));
+    return value <= last;
+}
+
+Validity PositionTyping(const QString& text, bool longitude, int format)
+{
+    if (text.isEmpty())
+        return Validity::Normal;
+    return geo::IsPositionFailure(geo::ParsePosition(text, longitude, format)) ? Validity::Silver : Validity::Normal;
+}
+
+QString PositionMessage(int code, bool longitude, int format)
+{
+    switch (code) {
+    case geo::kBadLatitudeLetter:
+    case geo::kBadLongitudeLetter:
+        return longitude ? QStringLiteral("Please specify E for East or W for West")
+                         : QStringLiteral("Please specify N for North or S for South");
+    case geo::kBadDegrees:
+        return QStringLiteral("Degress are out of range");
+    case geo::kBadMinutes:
+        return QStringLiteral("Minutes are out of range");
+    case geo::kBadSeconds:
+        return QStringLiteral("Seconds are out of range");
+    default:
+        // 181, and any value beyond the codes that an overlong fraction field
+        // can give (179.59,999999 E is 196.65): the text does not have the
+        // shape of the format.
+        break;
+    }
+    if (format == 0)
+        return longitude ? QStringLiteral("Format: DD.MM,MMM X where X is E(ast) or W(est)")
+                         : QStringLiteral("Format: DD.MM,MMM X where X is N(orth) or S(outh)");
+    return longitude ? QStringLiteral("Format: DD.MM.SS,S X where X is E(ast) or W(est)")
+                     : QStringLiteral("Format: DD.MM.SS,S X where X is N(orth) or S(outh)");
+}
+
+}  // namespace calc

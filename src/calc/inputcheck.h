@@ -42,7 +42,9 @@ bool LengthInRange(const QString& text, const QStringList& items);
 
 // Positions: typing colours silver for a failure code.
 Validity PositionTyping(const QString& text, bool longitude, int format);
-// The message for a failure code (181..186) of a latitude or longitude.
+// The message for a failure code (181..186) of a latitude or longitude, by
+// the code alone. A code outside 181..186 (an overlong fraction field can give
+// any value above 180) gets the format message of 181.
 QString PositionMessage(int code, bool longitude, int format);
 
 }  // namespace calc
