@@ -1,0 +1,315 @@
+// kelvane-calc run as a process: its three outputs, the length list, every
+// refused input with its message and exit status 2, and usage errors.
+//
+// The fixture course data/small.crs has the buoys Start (100,150),
+// "Windward, top" (100,50) and 'Gate "A" & <B>' (150,150) and an extra point
+// Boat. With Start at 55.40,000 N 009.05,000 E, wind 0 and 1852 m, Windward
+// lies one minute north and the gate half a mile east, which is
+// 0.5 / cos(55.6667 deg) = 0.88651 minutes of longitude.
+#include "calc/calculation.h"
+#include "course/course.h"
+#include "course/lengths.h"
+#include "geo/position.h"
+#include "platform/convert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+const QString kFixture = QStringLiteral(KELVANE_TOOLS_DATA "/small.crs");
+
+// The calculation arguments after the course file, with one value replaced.
+QStringList CalcArgs(const QString& option = {}, const QString& value = {})
+{
+    QStringList args = {"--wind", "0", "--reference", "Start", "--length", "1852",
+                        "--lat", "55.40,000 N", "--lon", "09.05,000 E"};
+    if (!option.isEmpty()) {
+        const qsizetype i = args.indexOf(option);
+        if (i >= 0)
+            args[i + 1] = value;
+        else
+            args << option << value;
+    }
+    return args;
+}
+
+const char kGrid[] =
+    "Name of Buoy\tLattitude\tLongtitude\n"
+    "Start\t55.40,000 N\t09.05,000 E\n"
+    "Windward, top\t55.41,000 N\t09.05,000 E\n"
+    "Gate \"A\" & <B>\t55.40,000 N\t09.05,887 E\n";
+
+}  // namespace
+
+class TestKelvaneCalc : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void outputs_data();
+    void outputs();
+    void dmsFormatIsTheWindowsGrid();
+    void refused_data();
+    void refused();
+    void usageErrors_data();
+    void usageErrors();
+    void help();
+
+private:
+    Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"));
+    QTemporaryDir dir_;
+};
+
+Result TestKelvaneCalc::Run(const QStringList& args, const QString& locale)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir_.path());
+    process.start(QStringLiteral(KELVANE_CALC_PATH), args);
+    Result result;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+void TestKelvaneCalc::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    auto write = [&](const QString& name, const QStringList& lines) {
+        QFile file(dir_.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    };
+    QStringList header = {"Short", "0", "1", "500", "250", "2000", "0", "0", "0", "0", "0", "0", "100", "2"};
+    write(QStringLiteral("short.crs"), header);  // 14 lines
+    header << "1";
+    QStringList records;
+    for (int i = 0; i < 14; ++i)
+        records << QString::number(100 + i);
+    write(QStringLiteral("baddata.crs"), header + records);  // 29 lines, 30 needed
+}
+
+void TestKelvaneCalc::outputs_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray csv =
+        "Name of Buoy,Lattitude,Longtitude\r\n"
+        "Start,\"55.40,000 N\",\"09.05,000 E\"\r\n"
+        "\"Windward, top\",\"55.41,000 N\",\"09.05,000 E\"\r\n"
+        "\"Gate \"\"A\"\" & <B>\",\"55.40,000 N\",\"09.05,887 E\"\r\n";
+    const QByteArray gpx =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<gpx version=\"1.1\" creator=\"kelvane-calc\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+        "  <wpt lat=\"55.6666667\" lon=\"9.0833333\">\n"
+        "    <name>Start</name>\n"
+        "  </wpt>\n"
+        "  <wpt lat=\"55.6833333\" lon=\"9.0833333\">\n"
+        "    <name>Windward, top</name>\n"
+        "  </wpt>\n"
+        "  <wpt lat=\"55.6666667\" lon=\"9.0981086\">\n"
+        "    <name>Gate &quot;A&quot; &amp; &lt;B&gt;</name>\n"
+        "  </wpt>\n"
+        "</gpx>\n";
+    const QString c = QStringLiteral("C.UTF-8");
+    const QString de = QStringLiteral("de_DE.UTF-8");
+
+    QTest::newRow("grid by default") << QStringList{kFixture} + CalcArgs() << c << QByteArray(kGrid);
+    QTest::newRow("grid") << QStringList{kFixture} + CalcArgs("--output", "grid") << c << QByteArray(kGrid);
+    QTest::newRow("csv") << QStringList{kFixture} + CalcArgs("--output", "csv") << c << csv;
+    QTest::newRow("gpx") << QStringList{kFixture} + CalcArgs("--output", "gpx") << c << gpx;
+    QTest::newRow("gpx keeps the point in a comma locale") << QStringList{kFixture} + CalcArgs("--output", "gpx") << de << gpx;
+    QTest::newRow("one mile typed in miles") << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "1") << c
+                                             << QByteArray(kGrid);
+    QTest::newRow("one mile with the locale's comma") << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "1,0")
+                                                      << de << QByteArray(kGrid);
+    QTest::newRow("wind 360 is wind 0") << QStringList{kFixture} + CalcArgs("--wind", "360") << c << QByteArray(kGrid);
+    QTest::newRow("option=value form") << QStringList{kFixture, "--wind=0", "--reference=Start", "--length=1852",
+                                                      "--lat=55.40,000 N", "--lon=09.05,000 E"}
+                                       << c << QByteArray(kGrid);
+
+    QTest::newRow("lengths in meters") << QStringList{kFixture, "--lengths"} << c
+                                       << QByteArray("500\n750\n1000\n1250\n1500\n1750\n2000\n");
+    QTest::newRow("lengths in miles") << QStringList{kFixture, "--lengths", "--unit", "nm"} << c
+                                      << QByteArray("0.269\n0.404\n0.539\n0.674\n0.809\n0.944\n1.079\n");
+    QTest::newRow("lengths in miles, comma locale") << QStringList{kFixture, "--lengths", "--unit", "nm"} << de
+                                                    << QByteArray("0,269\n0,404\n0,539\n0,674\n0,809\n0,944\n1,079\n");
+}
+
+void TestKelvaneCalc::outputs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, expected);
+
+    const Result r = Run(args, locale);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, expected);
+}
+
+// The tool's grid in the other format is the window's calculation on the
+// same inputs, text for text.
+void TestKelvaneCalc::dmsFormatIsTheWindowsGrid()
+{
+    const QString lat = QStringLiteral("55.40.30,5 N");
+    const QString lon = QStringLiteral("09.05.07,2 E");
+    const Result r = Run(QStringList{kFixture, "--format", "dms"} + CalcArgs("--lat", lat) + QStringList{"--lon", lon, "--wind", "217"});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+
+    plat::SetDecimalSeparator(QLatin1Char('.'));
+    const course::CourseReadResult read = course::ReadCourseFile(kFixture);
+    QVERIFY(read.ok);
+    calc::CalcInput input;
+    input.course = &read.data;
+    input.wind = 217;
+    input.reference = QStringLiteral("Start");
+    input.buoyNames = QStringList{"Start", "Windward, top", "Gate \"A\" & <B>"};
+    input.lengthNM = course::LengthToNM(1852, 0);
+    input.refLatitude = geo::ParsePosition(lat, false, 1);
+    input.refLongitude = geo::ParsePosition(lon, true, 1);
+    input.format = 1;
+    const calc::GridModel grid = calc::CalculateGrid(input);
+    QByteArray expected;
+    for (int row = 0; row < grid.RowCount(); ++row)
+        expected += (grid.Cell(0, row) + '\t' + grid.Cell(1, row) + '\t' + grid.Cell(2, row) + '\n').toUtf8();
+    QCOMPARE(r.out, expected);
+    QVERIFY(r.out.contains("Start\t55.40.30,4 N\t"));  // a format 1 text comes back a tenth lower
+}
+
+void TestKelvaneCalc::refused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("message");
+
+    const QString c = QStringLiteral("C.UTF-8");
+    const QString tmp = dir_.path();
+    const QStringList calc = CalcArgs();
+
+    QTest::newRow("course file missing") << QStringList{"missing.crs"} + calc << c
+                                         << "Cannot open file \"" + QDir(tmp).filePath("missing.crs") + "\".";
+    QTest::newRow("course file with a bad header") << QStringList{"short.crs"} + calc << c
+                                                   << "Coursefile: " + QDir(tmp).filePath("short.crs") + " contains a bad header";
+    QTest::newRow("course file with bad data") << QStringList{"baddata.crs", "--lengths"} << c
+                                               << "Coursefile: " + QDir(tmp).filePath("baddata.crs") + " contains bad data";
+
+    const QString windNumber = QStringLiteral("Must be a number between 0 and 360");
+    const QString windRange = QStringLiteral("Must be between 0 and 360 degress");
+    QTest::newRow("wind not a number") << QStringList{kFixture} + CalcArgs("--wind", "1a") << c << windNumber;
+    QTest::newRow("wind in hexadecimal") << QStringList{kFixture} + CalcArgs("--wind", "$10") << c << windNumber;
+    QTest::newRow("wind 361") << QStringList{kFixture} + CalcArgs("--wind", "361") << c << windRange;
+    QTest::newRow("wind -1") << QStringList{kFixture} + CalcArgs("--wind", "-1") << c << windRange;
+    QTest::newRow("wind empty") << QStringList{kFixture} + CalcArgs("--wind", "") << c << "Some data is missing or wrong";
+    QTest::newRow("wind checked before the reference") << QStringList{kFixture, "--reference", "x"} + CalcArgs("--wind", "x")
+                                                       << c << windNumber;
+
+    const QString choose = QStringLiteral("Please choose from drop down list");
+    QTest::newRow("reference in other letter case") << QStringList{kFixture} + CalcArgs("--reference", "start") << c << choose;
+    QTest::newRow("reference names an extra point") << QStringList{kFixture} + CalcArgs("--reference", "Boat") << c << choose;
+    QTest::newRow("reference checked before the length")
+        << QStringList{kFixture, "--length", "1"} + CalcArgs("--reference", "Nowhere") << c << choose;
+
+    const QString range = QStringLiteral("Out of Range. Please chose between 500 and 2000");
+    QTest::newRow("length below the first") << QStringList{kFixture} + CalcArgs("--length", "499") << c << range;
+    QTest::newRow("length above the last") << QStringList{kFixture} + CalcArgs("--length", "2000.01") << c << range;
+    QTest::newRow("length in miles below the first") << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "0.2")
+                                                     << c << "Out of Range. Please chose between 0.269 and 1.079";
+    QTest::newRow("length not a number") << QStringList{kFixture} + CalcArgs("--length", "x") << c
+                                         << "'x' is not a valid floating point value";
+    QTest::newRow("length with a point in a comma locale")
+        << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "1.0") << "de_DE.UTF-8"
+        << "'1.0' is not a valid floating point value";
+    QTest::newRow("length checked before the latitude")
+        << QStringList{kFixture, "--lat", "x"} + CalcArgs("--length", "9999") << c << range;
+
+    QTest::newRow("latitude shape, format 0") << QStringList{kFixture} + CalcArgs("--lat", "55.40,000N") << c
+                                              << "Format: DD.MM,MMM X where X is N(orth) or S(outh)";
+    QTest::newRow("latitude shape, format 1") << QStringList{kFixture, "--format", "dms"} + CalcArgs() << c
+                                              << "Format: DD.MM.SS,S X where X is N(orth) or S(outh)";
+    QTest::newRow("latitude letter") << QStringList{kFixture} + CalcArgs("--lat", "55.40,123 X") << c
+                                     << "Please specify N for North or S for South";
+    QTest::newRow("latitude degrees") << QStringList{kFixture} + CalcArgs("--lat", "90.00,000 N") << c
+                                      << "Degress are out of range";
+    QTest::newRow("latitude checked before the longitude")
+        << QStringList{kFixture, "--lon", "x"} + CalcArgs("--lat", "89.60,000 N") << c << "Minutes are out of range";
+    QTest::newRow("longitude letter") << QStringList{kFixture} + CalcArgs("--lon", "09.05,000 N") << c
+                                      << "Please specify E for East or W for West";
+    QTest::newRow("longitude shape, format 1")
+        << QStringList{kFixture, "--format", "dms"} + CalcArgs("--lat", "55.40.30,5 N") + QStringList{"--lon", "9.05,000 E"}
+        << c << "Format: DD.MM.SS,S X where X is E(ast) or W(est)";
+    QTest::newRow("longitude seconds")
+        << QStringList{kFixture, "--format", "dms"} + CalcArgs("--lat", "55.40.30,5 N") + QStringList{"--lon", "9.05.60,0 E"}
+        << c << "Seconds are out of range";
+}
+
+void TestKelvaneCalc::refused()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, locale);
+    QFETCH(QString, message);
+
+    const Result r = Run(args, locale);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QByteArray());
+    const QString err = QString::fromUtf8(r.err);
+    if (message.startsWith(QLatin1String("Cannot open file")))
+        QVERIFY2(err.startsWith(message) && err.endsWith(QLatin1Char('\n')), qPrintable(err));
+    else
+        QCOMPARE(err, message + QLatin1Char('\n'));
+}
+
+void TestKelvaneCalc::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("no course file") << CalcArgs();
+    QTest::newRow("two course files") << QStringList{kFixture, kFixture} + CalcArgs();
+    QTest::newRow("longitude missing") << QStringList{kFixture, "--wind", "0", "--reference", "Start", "--length", "1852",
+                                                      "--lat", "55.40,000 N"};
+    QTest::newRow("value missing at the end") << QStringList{kFixture} + CalcArgs() + QStringList{"--unit"};
+    QTest::newRow("unknown option") << QStringList{kFixture, "--colour", "red"} + CalcArgs();
+    QTest::newRow("unknown unit") << QStringList{kFixture, "--unit", "km"} + CalcArgs();
+    QTest::newRow("unknown format") << QStringList{kFixture, "--format", "dd"} + CalcArgs();
+    QTest::newRow("unknown output") << QStringList{kFixture, "--output", "xml"} + CalcArgs();
+    QTest::newRow("lengths with calculation options") << QStringList{kFixture, "--lengths", "--wind", "0"};
+}
+
+void TestKelvaneCalc::usageErrors()
+{
+    QFETCH(QStringList, args);
+    const Result r = Run(args);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(r.err.contains("usage: kelvane-calc COURSEFILE"), r.err.constData());
+}
+
+void TestKelvaneCalc::help()
+{
+    const Result r = Run({"--help"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    QVERIFY(r.out.startsWith("usage: kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE"));
+    QVERIFY(r.out.contains("--lengths"));
+}
+
+QTEST_GUILESS_MAIN(TestKelvaneCalc)
+#include "tst_kelvane_calc.moc"
