@@ -45,8 +45,31 @@ struct PixelRect {
 };
 PixelRect LayoutInnerRect(int left, int top, int width, int height);
 
-// Pixel offset of plane value v at the course's drawing scale (percent).
-// Throws plat::ConvertError / plat::MathError; the drawing catches them.
+// Pixel offset of plane value v at the course's drawing scale (percent):
+// round(v * (DrawingScale * 0.01)), each product stored as a Real48, halves to
+// the even integer. Throws plat::ConvertError when the scale line is not a
+// whole number, plat::ListError when it is missing, plat::MathError when the
+// result leaves the integer range; the drawing catches them.
 int ScaleToPixels(const course::CourseData& course, int v);
+
+// One drawing in progress: the surface, the course whose scale applies and
+// the frame that plane positions are measured from.
+struct DrawTarget {
+    Canvas& canvas;
+    const course::CourseData& course;
+    FrameRect layout;
+};
+
+struct Pixel {
+    int x = 0, y = 0;
+    friend bool operator==(const Pixel&, const Pixel&) = default;
+};
+
+// Window pixel of the plane position (x, y): (left + ScaleToPixels(x),
+// top + ScaleToPixels(y)). Throws as ScaleToPixels does, and
+// plat::MathError for a pixel more than 2^30 from the origin: such an item
+// lies far outside any window, and the fixed offsets of the symbols added to
+// it must stay within int.
+Pixel MapToWindow(const DrawTarget& target, int x, int y);
 
 }  // namespace diagram

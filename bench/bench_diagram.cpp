@@ -1,0 +1,104 @@
+// Course diagram drawing: a course of 10,000 buoys drawn onto a canvas that
+// does nothing (the diagram's own cost: text conversions, rounding, scaling)
+// and onto a QImage through the painter canvas, alone and after reading the
+// course file into its text lists, as a course choice does.
+#include "bench.h"
+
+#include "course/course.h"
+#include "diagram/diagram.h"
+#include "platform/convert.h"
+#include "platform/textfile.h"
+
+// The benchmark targets link the GUI-free libraries only; the painter canvas
+// is compiled in here.
+#include "diagram/paintercanvas.cpp"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int kBuoys = 10000;
+
+class NullCanvas : public diagram::Canvas {
+public:
+    void SetPen(diagram::Rgb, int, diagram::PenStyle) override {}
+    void SetFont(diagram::Rgb, int) override {}
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override {}
+    void Ellipse(int, int, int, int) override {}
+    void FillRect(int, int, int, int, diagram::Rgb) override {}
+    void TextOut(int, int, const QString&) override {}
+};
+
+// 10,000 buoys spread over the 289 x 185 frame, each with a label, one extra
+// point, the course line and all three symbols.
+QStringList CourseLines()
+{
+    QStringList lines{"Bench course", "0", QString::number(kBuoys), "500", "100", "2000", "140", "20", "250", "40",
+                      "200", "150", "100", QString::number(kBuoys), "1"};
+    for (int k = 0; k < kBuoys; ++k) {
+        const int x = 5 + k % 275, y = 5 + (k / 275) % 170;
+        lines << QStringLiteral("B%1").arg(k) << QStringLiteral("%1.5").arg(x) << QStringLiteral("%1.25").arg(y)
+              << QString::number(x + 6) << QString::number(y - 6);
+    }
+    lines << "X" << "144.5" << "92.5" << "0" << "0";
+    return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    plat::SetDecimalSeparator(QLatin1Char('.'));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.crs");
+    plat::SaveTextFile(path, CourseLines());
+    const course::CourseReadResult read = course::ReadCourseFile(path);
+    if (!read.ok) {
+        std::printf("course refused: %s\n", qPrintable(read.message));
+        return 1;
+    }
+    const course::CourseData& data = read.data;
+    const diagram::FrameRect frame{8, 150, 289, 185};
+    const diagram::DiagramInput input{&data, frame, "Bench course", "B5000", "135"};
+
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setBold(true);
+    font.setPixelSize(15);
+    QImage image(622, 396, QImage::Format_RGB32);
+    image.fill(Qt::lightGray);
+
+    bench::Measure("ReadCourseFile, 10000 buoys", [&] {
+        const course::CourseReadResult r = course::ReadCourseFile(path);
+        bench::Keep(r.ok);
+    });
+    bench::Measure("DrawCourseDiagram, 10000 buoys, null canvas", [&] {
+        NullCanvas canvas;
+        const auto title = diagram::DrawCourseDiagram(canvas, input, true);
+        bench::Keep(title);
+    });
+    bench::Measure("DrawCourseDiagram, 10000 buoys, QImage", [&] {
+        QPainter painter(&image);
+        diagram::PainterCanvas canvas(painter, font);
+        const auto title = diagram::DrawCourseDiagram(canvas, input, true);
+        bench::Keep(title);
+    });
+    bench::Measure("ReadCourseFile + DrawCourseDiagram on QImage", [&] {
+        const course::CourseReadResult r = course::ReadCourseFile(path);
+        QPainter painter(&image);
+        diagram::PainterCanvas canvas(painter, font);
+        const diagram::DiagramInput in{&r.data, frame, "Bench course", "B5000", "135"};
+        const auto title = diagram::DrawCourseDiagram(canvas, in, true);
+        bench::Keep(title);
+    });
+    return 0;
+}
