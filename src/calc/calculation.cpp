@@ -119,8 +119,7 @@ void FillLongitudes(const QStringList& lonOffsets, const CalcInput& input, GridM
     // latitude of 90, still stops the step before the first longitude).
     const Real48 f = lonOffsets.isEmpty() ? Real48() : geo::LongitudeFactor(input.refLatitude);
     for (qsizetype i = 0; i < lonOffsets.size(); ++i) {
-        const Real48 offset = ReadReal(lonOffsets[i]);
-        const Real48 m = Real48::Store(offset * kOneSixtieth);
+        const Real48 m = Real48::Store(plat::StrToFloat(lonOffsets[i]) * kOneSixtieth);
         const Real48 longitude = Real48::Store(input.refLongitude + m * f);
         grid.SetCell(2, static_cast<int>(i) + 1, geo::FormatPosition(true, input.format, longitude));
         if (longitudes)
@@ -135,8 +134,7 @@ void FillLatitudes(const QStringList& latOffsets, const CalcInput& input, GridMo
 {
     for (qsizetype i = 0; i < latOffsets.size(); ++i) {
         // One nautical mile north is one minute of latitude.
-        const Real48 offset = ReadReal(latOffsets[i]);
-        const Real48 latitude = Real48::Store(input.refLatitude + offset * kOneSixtieth);
+        const Real48 latitude = Real48::Store(input.refLatitude + plat::StrToFloat(latOffsets[i]) * kOneSixtieth);
         grid.SetCell(1, static_cast<int>(i) + 1, geo::FormatPosition(false, input.format, latitude));
         if (latitudes)
             latitudes->append(latitude);

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,55 +98,63 @@ int StrToInt(const QString& text)
 
 bool TryStrToFloat(const QString& text, long double& value)
 {
-    // Rebuild the text in the C locale's form, refusing anything else.
-    std::string s;
+    // Rebuild the text in the C locale's form, refusing anything else. Longer
+    // texts than any number needs are refused as well.
+    char s[96];
+    int len = 0;
     qsizetype i = 0;
     const qsizetype n = text.size();
     auto isDigit = [&](qsizetype k) { return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); };
+    auto put = [&](char c) {
+        if (len + 1 >= static_cast<int>(sizeof s))
+            return false;
+        s[len++] = c;
+        return true;
+    };
     while (i < n && text[i] == QLatin1Char(' '))
         ++i;
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        s += static_cast<char>(text[i++].unicode());
+        put(static_cast<char>(text[i++].unicode()));
     int digits = 0;
     while (isDigit(i)) {
-        s += static_cast<char>(text[i++].unicode());
+        if (!put(static_cast<char>(text[i++].unicode())))
+            return false;
         ++digits;
     }
     if (i < n && text[i] == g_separator) {
-        s += '.';
+        put('.');
         ++i;
         while (isDigit(i)) {
-            s += static_cast<char>(text[i++].unicode());
+            if (!put(static_cast<char>(text[i++].unicode())))
+                return false;
             ++digits;
         }
     }
     if (digits == 0)
         return false;
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        s += 'e';
+        put('e');
         ++i;
         if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-            s += static_cast<char>(text[i++].unicode());
+            put(static_cast<char>(text[i++].unicode()));
         if (!isDigit(i))
             return false;
         int expDigits = 0;
         while (isDigit(i)) {
-            if (++expDigits <= 6)
-                s += static_cast<char>(text[i].unicode());
+            if (++expDigits > 6 || !put(static_cast<char>(text[i].unicode())))
+                return false;
             ++i;
         }
-        if (expDigits > 6)
-            return false;
     }
     while (i < n && text[i] == QLatin1Char(' '))
         ++i;
     if (i != n)
         return false;
-    errno = 0;
+    s[len] = '\0';
     char* end = nullptr;
     const locale_t c = CNumericLocale();
-    const long double v = c ? strtold_l(s.c_str(), &end, c) : std::strtold(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || std::isinf(v) || std::isnan(v))
+    const long double v = c ? strtold_l(s, &end, c) : std::strtold(s, &end);
+    if (end != s + len || std::isinf(v) || std::isnan(v))
         return false;
     value = v;
     return true;
@@ -164,42 +173,67 @@ QString FloatToStr(long double value)
     if (value == 0)
         return QStringLiteral("0");
     // 15 significant digits, correctly rounded from the exact binary value.
-    char buf[64];
-    {
+    // Every stored real fits a double exactly, and to_chars is both fast and
+    // free of the C library's locale; other values go through printf.
+    char buf[64] = {};
+    const double asDouble = static_cast<double>(value);
+    if (static_cast<long double>(asDouble) == value) {
+        std::to_chars(buf, buf + sizeof buf - 1, asDouble, std::chars_format::scientific, 14);
+    } else {
         const InCNumericLocale inC;
         std::snprintf(buf, sizeof buf, "%.14Le", value);
     }
     // buf: [-]d.ddddddddddddddde[+-]xx
-    std::string s(buf);
-    const bool negative = s[0] == '-';
+    const char* p = buf;
+    const bool negative = *p == '-';
     if (negative)
-        s.erase(0, 1);
-    const auto ePos = s.find('e');
-    const int exp10 = std::atoi(s.c_str() + ePos + 1);  // value = d.ddd × 10^exp10
-    std::string digits = s.substr(0, 1) + s.substr(2, ePos - 2);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+        ++p;
+    char digits[16];
+    int nd = 0;
+    digits[nd++] = *p++;
+    if (*p == '.')
+        ++p;
+    while (*p >= '0' && *p <= '9' && nd < 15)
+        digits[nd++] = *p++;
+    while (*p && *p != 'e')
+        ++p;
+    const int exp10 = *p ? std::atoi(p + 1) : 0;  // value = d.ddd × 10^exp10
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
 
-    const QString sep(g_separator);
-    QString out;
+    char16_t out[48];
+    int o = 0;
+    const char16_t sep = g_separator.unicode();
     if (negative)
-        out += QLatin1Char('-');
+        out[o++] = u'-';
     const int intDigits = exp10 + 1;
     if (intDigits <= 15 && exp10 >= -5) {
         if (intDigits <= 0) {
-            out += QLatin1Char('0') + sep + QString(-intDigits, QLatin1Char('0')) + QString::fromLatin1(digits);
-        } else if (static_cast<int>(digits.size()) <= intDigits) {
-            out += QString::fromLatin1(digits) + QString(intDigits - static_cast<int>(digits.size()), QLatin1Char('0'));
+            out[o++] = u'0';
+            out[o++] = sep;
+            for (int k = 0; k < -intDigits; ++k)
+                out[o++] = u'0';
+            for (int k = 0; k < nd; ++k)
+                out[o++] = static_cast<char16_t>(digits[k]);
         } else {
-            out += QString::fromLatin1(digits.substr(0, intDigits)) + sep + QString::fromLatin1(digits.substr(intDigits));
+            for (int k = 0; k < intDigits; ++k)
+                out[o++] = k < nd ? static_cast<char16_t>(digits[k]) : u'0';
+            if (nd > intDigits) {
+                out[o++] = sep;
+                for (int k = intDigits; k < nd; ++k)
+                    out[o++] = static_cast<char16_t>(digits[k]);
+            }
         }
-    } else {
-        out += QString::fromLatin1(digits.substr(0, 1));
-        if (digits.size() > 1)
-            out += sep + QString::fromLatin1(digits.substr(1));
-        out += QLatin1Char('E') + QString::number(exp10);
+        return QString(reinterpret_cast<const QChar*>(out), o);
     }
-    return out;
+    out[o++] = static_cast<char16_t>(digits[0]);
+    if (nd > 1) {
+        out[o++] = sep;
+        for (int k = 1; k < nd; ++k)
+            out[o++] = static_cast<char16_t>(digits[k]);
+    }
+    out[o++] = u'E';
+    return QString(reinterpret_cast<const QChar*>(out), o) + QString::number(exp10);
 }
 
 }  // namespace plat

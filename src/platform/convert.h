@@ -28,8 +28,8 @@ long double StrToFloat(const QString& text);
 bool TryStrToFloat(const QString& text, long double& value);
 
 // General format: up to 15 significant digits, trailing zeros dropped, the
-// decimal separator above; exponent form ("1.5E-7", "2E20") when the decimal
-// exponent is below -4 or above 15 digits.
+// decimal separator above; exponent form ("1.5E-7", "2E20") for magnitudes
+// below 0.00001 or with more than 15 digits before the separator.
 QString FloatToStr(long double value);
 
 }  // namespace plat

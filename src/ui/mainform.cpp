@@ -342,11 +342,11 @@ calc::GridModel TMainForm::GridContents() const
     return grid;
 }
 
-void TMainForm::SetGridContents(const calc::GridModel& grid)
+void TMainForm::SetGridContents(const calc::GridModel& grid, bool titles)
 {
     Grid->setUpdatesEnabled(false);
     SetGridRowCount(grid.RowCount());
-    for (int r = 0; r < grid.RowCount(); ++r)
+    for (int r = titles ? 0 : 1; r < grid.RowCount(); ++r)
         for (int c = 0; c < 3; ++c)
             SetGridCell(c, r, grid.Cell(c, r));
     Grid->setUpdatesEnabled(true);
@@ -621,7 +621,7 @@ void TMainForm::UndoClick()
     LongtitudeEdit->setText(inputs.longitude);
     s.RefLatitude = s.SavedLatitude;
     s.RefLongitude = s.SavedLongitude;
-    SetGridContents(calc::SnapshotGrid(snap));
+    SetGridContents(calc::SnapshotGrid(snap), false);  // the title row stays
 
     const int index = [&] {
         const QStringList items = ComboItems(CourseEdit);

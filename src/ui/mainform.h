@@ -95,7 +95,8 @@ public:
 
     // The grid as a plain model, and back.
     calc::GridModel GridContents() const;
-    void SetGridContents(const calc::GridModel& grid);
+    // Row 0, the title row, is written only when `titles` is true.
+    void SetGridContents(const calc::GridModel& grid, bool titles = true);
     int GridRowCount() const;
     void SetGridRowCount(int rows);
     QString GridCell(int column, int row) const;

@@ -615,7 +615,7 @@ void TestMainForm::undoRestoresInputsAndGrid()
     QCOMPARE(m->ReferenceEdit->currentText(), QString("Bottom"));
     QCOMPARE(m->LengthEdit->currentText(), QString("1852"));
     QCOMPARE(m->LattitudeEdit->text(), QString("55.40,123 N"));
-    for (int r = 1; r < 3; ++r)
+    for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             QCOMPARE(m->GridCell(c, r), before.Cell(c, r));
     QCOMPARE(m->ReferenceEdit->count(), 2);
