@@ -1,0 +1,92 @@
+#include "ui/aboutform.h"
+
+#include "ui/forms.h"
+#include "ui/runtime.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace ui {
+
+namespace {
+
+QFrame* NewFrame(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::Panel | shadow);
+    frame->setLineWidth(1);
+    frame->setGeometry(x, y, w, h);
+    return frame;
+}
+
+QLabel* NewLabel(QWidget* parent, int x, int y, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+// A value line: the text sits 8 pixels into its sunken frame.
+QLabel* NewValueLabel(QWidget* parent, QFrame* frame)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(frame->x() + 8, frame->y(), frame->width() - 9, frame->height());
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+}  // namespace
+
+TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutForm"));
+    setWindowTitle(QStringLiteral("About GPS Kelvane"));
+
+    Bevel1 = NewFrame(this, 8, 8, 313, 145, QFrame::Raised);
+    Bevel2 = NewFrame(this, 8, 160, 457, 57, QFrame::Raised);
+    Bevel3 = NewFrame(this, 472, 160, 97, 57, QFrame::Raised);
+
+    Label1 = NewLabel(this, 16, 16, QStringLiteral("Kelvane Version "));
+    VersionFrame = NewFrame(this, 168, 16, 49, 17, QFrame::Sunken);
+    VersionLabel = NewValueLabel(this, VersionFrame);
+
+    const QStringList credits{
+        QStringLiteral("Buoy positions for race committees:"),
+        QStringLiteral("from the course type, the wind and the"),
+        QStringLiteral("reference buoy to the latitude and"),
+        QStringLiteral("longitude of every mark of the course."),
+    };
+    for (int i = 0; i < credits.size(); ++i) {
+        QLabel* line = NewLabel(this, 16, 64 + 20 * i, credits[i]);
+        line->setMaximumWidth(305 - 16);
+        CreditLabels.append(line);
+    }
+
+    Label12 = NewLabel(this, 16, 168, QStringLiteral("Web site"));
+    WebSiteFrame = NewFrame(this, 168, 168, 289, 17, QFrame::Sunken);
+    WebSiteLabel = NewValueLabel(this, WebSiteFrame);
+    Label9 = NewLabel(this, 16, 192, QStringLiteral("E-Mail"));
+    EmailFrame = NewFrame(this, 168, 192, 289, 17, QFrame::Sunken);
+    EmailLabel = NewValueLabel(this, EmailFrame);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1->setGeometry(488, 176, 65, 25);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+
+    setFixedSize(583, 229);
+}
+
+void ViewAboutClick()
+{
+    AboutForm->setWindowTitle(QStringLiteral("About GPS Kelvane"));
+    AboutForm->VersionLabel->setText(kVersionText);
+    AboutForm->WebSiteLabel->setText(kWebSiteText);
+    AboutForm->EmailLabel->setText(kEmailText);
+    RunModal(*AboutForm);
+}
+
+}  // namespace ui
