@@ -6,6 +6,8 @@
 #include "ui/optionsform.h"
 #include "ui/runtime.h"
 
+#include <QApplication>
+
 namespace ui {
 
 TMainForm* MainForm = nullptr;
@@ -19,8 +21,10 @@ void CreateForms()
     OptionsForm = new TOptionsForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
     AddRemoveForm = new TAddRemoveForm(MainForm);
+    // When a box closes over another dialog, that dialog becomes active
+    // again, not the main window.
     SetModalClosedHook([] {
-        if (MainForm)
+        if (MainForm && !QApplication::activeModalWidget())
             Guarded([] { MainForm->FormActivate(); });
     });
 }

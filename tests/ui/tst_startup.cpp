@@ -4,6 +4,7 @@
 #include "course/setupfile.h"
 
 #include <QComboBox>
+#include <QDialog>
 
 using testing::Message;
 using testing::ProgramFixture;
@@ -21,6 +22,7 @@ private slots:
     void headerOnlyOrNameWithoutPathListsNothing();
     void shownCourseTextSurvivesActivation();
     void closingABoxRereadsSetupFile();
+    void boxClosingOverADialogDoesNotActivateMainWindow();
     void unreadableSetupFileIsReportedOnceAndEnds();
     void clearResultGridKeepsTitleRow();
 };
@@ -112,6 +114,21 @@ void TestStartup::closingABoxRereadsSetupFile()
     QCOMPARE(f.messages.messages.size(), 2);
     QCOMPARE(f.messages.messages[1].text, "File:" + f.PathOf("Setup.dat") + " does not exist");
     QCOMPARE(f.endedWith, 0);
+}
+
+void TestStartup::boxClosingOverADialogDoesNotActivateMainWindow()
+{
+    ProgramFixture f;
+    f.Install({{"a.crs", SmallCourseLines("Alpha")}});
+    f.Start();
+    QDialog dialog(f.form);
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QFile::remove(f.PathOf("Setup.dat")));
+    plat::Messages().ShowInfo("File \"x.crs\" is allready installed");
+    QCOMPARE(f.messages.messages.size(), 1);
+    QCOMPARE(f.endedWith, -1);
+    dialog.hide();
 }
 
 void TestStartup::unreadableSetupFileIsReportedOnceAndEnds()
