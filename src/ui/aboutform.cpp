@@ -2,6 +2,7 @@
 
 #include "ui/forms.h"
 #include "ui/runtime.h"
+#include "ui/widgets.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -11,23 +12,6 @@
 namespace ui {
 
 namespace {
-
-QFrame* NewFrame(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow)
-{
-    auto* frame = new QFrame(parent);
-    frame->setFrameStyle(QFrame::Panel | shadow);
-    frame->setLineWidth(1);
-    frame->setGeometry(x, y, w, h);
-    return frame;
-}
-
-QLabel* NewLabel(QWidget* parent, int x, int y, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
 
 // A value line: the text sits 8 pixels into its sunken frame.
 QLabel* NewValueLabel(QWidget* parent, QFrame* frame)
@@ -45,12 +29,12 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About GPS Kelvane"));
 
-    Bevel1 = NewFrame(this, 8, 8, 313, 145, QFrame::Raised);
-    Bevel2 = NewFrame(this, 8, 160, 457, 57, QFrame::Raised);
-    Bevel3 = NewFrame(this, 472, 160, 97, 57, QFrame::Raised);
+    Bevel1 = NewBevel(this, 8, 8, 313, 145, QFrame::Raised);
+    Bevel2 = NewBevel(this, 8, 160, 457, 57, QFrame::Raised);
+    Bevel3 = NewBevel(this, 472, 160, 97, 57, QFrame::Raised);
 
     Label1 = NewLabel(this, 16, 16, QStringLiteral("Kelvane Version "));
-    VersionFrame = NewFrame(this, 168, 16, 49, 17, QFrame::Sunken);
+    VersionFrame = NewBevel(this, 168, 16, 49, 17, QFrame::Sunken);
     VersionLabel = NewValueLabel(this, VersionFrame);
 
     const QStringList credits{
@@ -66,10 +50,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     }
 
     Label12 = NewLabel(this, 16, 168, QStringLiteral("Web site"));
-    WebSiteFrame = NewFrame(this, 168, 168, 289, 17, QFrame::Sunken);
+    WebSiteFrame = NewBevel(this, 168, 168, 289, 17, QFrame::Sunken);
     WebSiteLabel = NewValueLabel(this, WebSiteFrame);
     Label9 = NewLabel(this, 16, 192, QStringLiteral("E-Mail"));
-    EmailFrame = NewFrame(this, 168, 192, 289, 17, QFrame::Sunken);
+    EmailFrame = NewBevel(this, 168, 192, 289, 17, QFrame::Sunken);
     EmailLabel = NewValueLabel(this, EmailFrame);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);

@@ -38,14 +38,6 @@ const QString kCourseMask = QStringLiteral("*.crs");
 const QString kAllFilesMask = QStringLiteral("*.*");
 const QChar kSeparator = QLatin1Char('/');
 
-QLabel* NewLabel(QWidget* parent, int x, int y, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
-
 QString Quoted(const QString& path) { return QLatin1Char('"') + path; }
 
 // The file name without its directories.
@@ -127,9 +119,7 @@ TAddRemoveForm::TAddRemoveForm(QWidget* parent) : QDialog(parent)
 
 void TAddRemoveForm::BuildLayout()
 {
-    Bevel1 = new QFrame(this);
-    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Bevel1->setGeometry(8, 8, 657, 305);
+    Bevel1 = NewBevel(this, 8, 8, 657, 305, QFrame::Raised);
 
     Label1 = NewLabel(this, 16, 16, QStringLiteral("Directory:"));
     DirectoryModel = new QFileSystemModel(this);
@@ -405,30 +395,10 @@ void TAddRemoveForm::RemoveCourse(int row)
 // ---------------------------------------------------------------------------
 // The grid
 
-int TAddRemoveForm::GridRowCount() const { return InstalledFilesGrid->rowCount() + 1; }
-
-void TAddRemoveForm::SetGridRowCount(int rows) { InstalledFilesGrid->setRowCount(std::max(rows - 1, 0)); }
-
-QString TAddRemoveForm::GridCell(int column, int row) const
-{
-    const QTableWidgetItem* item = row == 0 ? InstalledFilesGrid->horizontalHeaderItem(column) : InstalledFilesGrid->item(row - 1, column);
-    return item ? item->text() : QString();
-}
-
-void TAddRemoveForm::SetGridCell(int column, int row, const QString& text)
-{
-    if (row == 0) {
-        InstalledFilesGrid->horizontalHeaderItem(column)->setText(text);
-        return;
-    }
-    if (QTableWidgetItem* item = InstalledFilesGrid->item(row - 1, column)) {
-        item->setText(text);
-        return;
-    }
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    InstalledFilesGrid->setItem(row - 1, column, item);
-}
+int TAddRemoveForm::GridRowCount() const { return ui::GridRowCount(InstalledFilesGrid); }
+void TAddRemoveForm::SetGridRowCount(int rows) { ui::SetGridRowCount(InstalledFilesGrid, rows); }
+QString TAddRemoveForm::GridCell(int column, int row) const { return ui::GridCell(InstalledFilesGrid, column, row); }
+void TAddRemoveForm::SetGridCell(int column, int row, const QString& text) { ui::SetGridCell(InstalledFilesGrid, column, row, text); }
 
 int TAddRemoveForm::GridRowAt(int x, int y) const
 {

@@ -53,24 +53,6 @@ private:
 
 namespace {
 
-QFrame* NewBevel(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow)
-{
-    auto* bevel = new QFrame(parent);
-    bevel->setFrameStyle(QFrame::Panel | shadow);
-    bevel->setLineWidth(1);
-    bevel->setGeometry(x, y, w, h);
-    bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return bevel;
-}
-
-QLabel* NewLabel(QWidget* parent, int x, int y, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
-
 QLineEdit* NewEdit(QWidget* parent, int x, int y, int w, int h, int maxLength)
 {
     auto* edit = new QLineEdit(parent);
@@ -307,30 +289,10 @@ void TMainForm::ClearResultGrid()
         SetGridCell(c, 1, QString());
 }
 
-int TMainForm::GridRowCount() const { return Grid->rowCount() + 1; }
-
-void TMainForm::SetGridRowCount(int rows) { Grid->setRowCount(std::max(rows - 1, 0)); }
-
-QString TMainForm::GridCell(int column, int row) const
-{
-    const QTableWidgetItem* item = row == 0 ? Grid->horizontalHeaderItem(column) : Grid->item(row - 1, column);
-    return item ? item->text() : QString();
-}
-
-void TMainForm::SetGridCell(int column, int row, const QString& text)
-{
-    if (row == 0) {
-        Grid->horizontalHeaderItem(column)->setText(text);
-        return;
-    }
-    if (QTableWidgetItem* item = Grid->item(row - 1, column)) {
-        item->setText(text);
-        return;
-    }
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    Grid->setItem(row - 1, column, item);
-}
+int TMainForm::GridRowCount() const { return ui::GridRowCount(Grid); }
+void TMainForm::SetGridRowCount(int rows) { ui::SetGridRowCount(Grid, rows); }
+QString TMainForm::GridCell(int column, int row) const { return ui::GridCell(Grid, column, row); }
+void TMainForm::SetGridCell(int column, int row, const QString& text) { ui::SetGridCell(Grid, column, row, text); }
 
 calc::GridModel TMainForm::GridContents() const
 {

@@ -80,6 +80,52 @@ QStringList ComboItems(const QComboBox* combo)
     return items;
 }
 
+QFrame* NewBevel(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow)
+{
+    auto* bevel = new QFrame(parent);
+    bevel->setFrameStyle(QFrame::Panel | shadow);
+    bevel->setLineWidth(1);
+    bevel->setGeometry(x, y, w, h);
+    bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return bevel;
+}
+
+QLabel* NewLabel(QWidget* parent, int x, int y, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+int GridRowCount(const QTableWidget* grid) { return grid->rowCount() + 1; }
+
+void SetGridRowCount(QTableWidget* grid, int rows) { grid->setRowCount(std::max(rows - 1, 0)); }
+
+QString GridCell(const QTableWidget* grid, int column, int row)
+{
+    const QTableWidgetItem* item = row == 0 ? grid->horizontalHeaderItem(column) : grid->item(row - 1, column);
+    return item ? item->text() : QString();
+}
+
+void SetGridCell(QTableWidget* grid, int column, int row, const QString& text)
+{
+    if (row == 0) {
+        if (QTableWidgetItem* header = grid->horizontalHeaderItem(column))
+            header->setText(text);
+        else
+            grid->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+        return;
+    }
+    if (QTableWidgetItem* item = grid->item(row - 1, column)) {
+        item->setText(text);
+        return;
+    }
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    grid->setItem(row - 1, column, item);
+}
+
 QValidator::State UpperCaseValidator::validate(QString& input, int&) const
 {
     input = input.toUpper();

@@ -11,7 +11,10 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QStringList>
 #include <QValidator>
 
@@ -38,6 +41,18 @@ void ClearComboItems(QComboBox* combo);
 // Replaces the items; the shown text stays and no item is selected.
 void SetComboItems(QComboBox* combo, const QStringList& items);
 QStringList ComboItems(const QComboBox* combo);
+
+// A bevel: a panel frame of one line, raised or lowered, at a fixed place.
+QFrame* NewBevel(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow);
+// A label at a fixed place, as wide as its caption.
+QLabel* NewLabel(QWidget* parent, int x, int y, const QString& caption);
+
+// Text grids whose row 0 is the fixed title row, shown as the table's
+// horizontal header so that it stays in view; rows count the title row.
+int GridRowCount(const QTableWidget* grid);
+void SetGridRowCount(QTableWidget* grid, int rows);
+QString GridCell(const QTableWidget* grid, int column, int row);
+void SetGridCell(QTableWidget* grid, int column, int row, const QString& text);
 
 // Typed letters become capitals.
 class UpperCaseValidator : public QValidator {
