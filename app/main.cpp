@@ -35,7 +35,6 @@ int main(int argc, char** argv)
     plat::UseSystemDecimalSeparator();
     core::InitProgramState();
     QApplication::setApplicationName(QStringLiteral("GPS Kelvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("GPS Kelvane"));
 
     ui::BoxMessages boxes;
     plat::SetMessages(&boxes);
