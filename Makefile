@@ -2,12 +2,14 @@
 #   make run   install what is missing, build, prepare build/program and start the program
 #   make test  install what is missing, build, run every test (no display needed)
 #   make bench build and run the benchmarks
+#   make fuzz  build the libFuzzer harnesses with clang (build-fuzz) and run each
+#              for FUZZ_SECONDS seconds on its seed corpus in fuzz/corpus
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation xvfb xauth xdotool
 
-.PHONY: run test bench build deps clean
+.PHONY: run test bench build deps clean fuzz
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -22,6 +24,7 @@ deps:
 	  fi; \
 	fi
 
+# A -DCMAKE_BUILD_TYPE=... in CMAKE_ARGS comes later on the command line and wins.
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
@@ -38,3 +41,23 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Fuzzing needs clang and its runtimes, which only this target installs.
+# New inputs go to build-fuzz/fuzz/corpus-<name>, findings to
+# build-fuzz/fuzz/<name>-crash-*; a finding stops the run and shows its log.
+FUZZ_SECONDS ?= 60
+FUZZERS := coursefile setupfile position numbers
+fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) clang-14 libclang-rt-14-dev"
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DKELVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build-fuzz --target fuzzers -j $(JOBS)
+	@for f in $(FUZZERS); do \
+	  dir=build-fuzz/fuzz; mkdir -p $$dir/corpus-$$f; \
+	  printf 'fuzz_%s, %s s: ' $$f $(FUZZ_SECONDS); \
+	  if $$dir/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 -artifact_prefix=$$dir/$$f- \
+	       $$dir/corpus-$$f fuzz/corpus/$$f >$$dir/$$f.log 2>&1; then \
+	    grep '^Done' $$dir/$$f.log; \
+	  else \
+	    echo "FINDING (log $$dir/$$f.log)"; tail -n 40 $$dir/$$f.log; exit 1; \
+	  fi; \
+	done
