@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace ui {
@@ -308,9 +309,20 @@ void TMainForm::SetGridContents(const calc::GridModel& grid, bool titles)
 {
     Grid->setUpdatesEnabled(false);
     SetGridRowCount(grid.RowCount());
-    for (int r = titles ? 0 : 1; r < grid.RowCount(); ++r)
+    if (titles)
         for (int c = 0; c < 3; ++c)
-            SetGridCell(c, r, grid.Cell(c, r));
+            SetGridCell(c, 0, grid.Cell(c, 0));
+    {
+        // The cells are filled with the model's change signals held back and
+        // announced once for the whole grid: a signal per cell (3,000 for
+        // 1,000 buoys) took nearly half of the time of filling the grid.
+        const QSignalBlocker hold(Grid->model());
+        for (int r = 1; r < grid.RowCount(); ++r)
+            for (int c = 0; c < 3; ++c)
+                SetGridCell(c, r, grid.Cell(c, r));
+    }
+    if (QAbstractItemModel* model = Grid->model(); model->rowCount() > 0)
+        emit model->dataChanged(model->index(0, 0), model->index(model->rowCount() - 1, model->columnCount() - 1));
     Grid->setUpdatesEnabled(true);
 }
 
