@@ -164,10 +164,13 @@ TestSetupFaults::ChildRun TestSetupFaults::RunAsNobody() const
                                                      QString::fromLatin1(QTest::currentDataTag()));
     child.start(setpriv, {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
                           QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(), test});
-    if (!child.waitForStarted() || !child.waitForFinished(120000))
-        return {ChildRun::Skipped, QStringLiteral("running as root, and setpriv could not run the check as user %1: %2")
-                                       .arg(kNobody)
-                                       .arg(child.errorString())};
+    if (!child.waitForStarted())
+        return {ChildRun::Skipped, QStringLiteral("running as root, and setpriv could not be started: %1").arg(child.errorString())};
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        return {ChildRun::Failed, QStringLiteral("did not finish in two minutes:\n") + QString::fromLocal8Bit(child.readAll())};
+    }
     const QString output = QString::fromLocal8Bit(child.readAll());
     // setpriv itself refused (no right to change the user, e.g. in a restricted container).
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() != 0 && output.startsWith(QStringLiteral("setpriv:")))
