@@ -7,7 +7,7 @@
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation xvfb xauth xdotool
+PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation xvfb xauth xdotool dbus at-spi2-core python3-pyatspi libxcb-damage0-dev
 
 .PHONY: run test bench build deps clean fuzz
 
