@@ -3,6 +3,7 @@
 // every reference and wind text, calculation with every buoy as reference,
 // length choices in both units) without one error.
 #include "calc/calculation.h"
+#include "calc/inputcheck.h"
 #include "course/course.h"
 #include "course/lengths.h"
 #include "diagram/canvas.h"
@@ -69,15 +70,23 @@ void Exercise(const course::CourseData& data)
     for (int k = 0; k < buoys; ++k)
         names.append(data.PointLine(k, course::kPointName));
 
-    // Length choices in both units, and the lengths the field accepts:
-    // the first and the last item of each.
+    // Length choices in both units, and lengths the field accepts: the first
+    // and the last item of each, and those carried over from the other unit
+    // as the options dialog does.
     QList<geo::Real48> lengths;
+    const QStringList items[2] = {course::LengthItems(data.CourseHeader, 0), course::LengthItems(data.CourseHeader, 1)};
     for (int unit = 0; unit <= 1; ++unit) {
-        const QStringList items = course::LengthItems(data.CourseHeader, unit);
-        if (items.isEmpty())
+        if (items[unit].isEmpty())
             Fail("a loaded course offers no length", data.CourseHeader.join(u'|'));
-        lengths.append(course::LengthToNM(plat::StrToFloat(items.first()), unit));
-        lengths.append(course::LengthToNM(plat::StrToFloat(items.last()), unit));
+        for (const QString& other : {items[1 - unit].first(), items[1 - unit].last()}) {
+            const QString carried = course::CarryLengthText(other, unit, items[unit]);
+            if (!calc::LengthInRange(carried, items[unit]) || calc::LengthTyping(carried, items[unit]) != calc::Validity::Normal)
+                Fail("a length carried into the other unit is out of range", other + QStringLiteral(" -> ") + carried);
+            lengths.append(course::LengthToNM(plat::StrToFloat(carried), unit));
+        }
+        calc::LengthRangeMessage(items[unit]);
+        lengths.append(course::LengthToNM(plat::StrToFloat(items[unit].first()), unit));
+        lengths.append(course::LengthToNM(plat::StrToFloat(items[unit].last()), unit));
     }
 
     NullCanvas canvas;
