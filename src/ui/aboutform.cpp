@@ -56,7 +56,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     EmailFrame = NewBevel(this, 168, 192, 289, 17, QFrame::Sunken);
     EmailLabel = NewValueLabel(this, EmailFrame);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setGeometry(488, 176, 65, 25);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
@@ -70,6 +70,7 @@ void ViewAboutClick()
     AboutForm->VersionLabel->setText(kVersionText);
     AboutForm->WebSiteLabel->setText(kWebSiteText);
     AboutForm->EmailLabel->setText(kEmailText);
+    SetOkGlyph(AboutForm->BitBtn1);
     RunModal(*AboutForm);
 }
 

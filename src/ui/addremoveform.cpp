@@ -111,9 +111,8 @@ TAddRemoveForm::TAddRemoveForm(QWidget* parent) : QDialog(parent)
     BuildLayout();
     WireEvents();
     setFixedSize(671, 318);
-
-    const QString start = State().ProgramDir.isEmpty() ? QDir::currentPath() : State().ProgramDir;
-    SetDirectory(start);
+    // The file system is first browsed when the dialog opens (showEvent):
+    // listing directories while the program starts would delay its window.
     SetFileMask(kCourseMask);
 }
 
@@ -124,7 +123,6 @@ void TAddRemoveForm::BuildLayout()
     Label1 = NewLabel(this, 16, 16, QStringLiteral("Directory:"));
     DirectoryModel = new QFileSystemModel(this);
     DirectoryModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    DirectoryModel->setRootPath(QStringLiteral("/"));
     DirectoryListBox = new QTreeView(this);
     DirectoryListBox->setGeometry(16, 40, 201, 209);
     DirectoryListBox->setModel(DirectoryModel);
@@ -190,7 +188,7 @@ void TAddRemoveForm::BuildLayout()
     Remove = new QPushButton(QStringLiteral("Remove"), this);
     Remove->setGeometry(496, 280, 73, 25);
     Remove->setEnabled(false);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn2->setGeometry(576, 280, 73, 25);
     BitBtn2->setDefault(true);
 
@@ -238,6 +236,9 @@ bool TAddRemoveForm::event(QEvent* event)
 void TAddRemoveForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    SetOkGlyph(BitBtn2);
+    if (directory_.isEmpty())
+        SetDirectory(State().ProgramDir.isEmpty() ? QDir::currentPath() : State().ProgramDir);
     // Each opening activates the dialog, also where the window system
     // reports no activation.
     Guarded([this] { FormActivate(); });
@@ -267,6 +268,8 @@ bool TAddRemoveForm::eventFilter(QObject* watched, QEvent* event)
 
 void TAddRemoveForm::SetDirectory(const QString& dir)
 {
+    if (DirectoryModel->rootPath() != QStringLiteral("/"))
+        DirectoryModel->setRootPath(QStringLiteral("/"));
     directory_ = QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(dir).absoluteFilePath()));
     following_ = true;
     const QModelIndex node = DirectoryModel->index(directory_);

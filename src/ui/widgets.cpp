@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QStyle>
 
 namespace ui {
 
@@ -96,6 +97,12 @@ QLabel* NewLabel(QWidget* parent, int x, int y, const QString& caption)
     label->move(x, y);
     label->adjustSize();
     return label;
+}
+
+void SetOkGlyph(QPushButton* button)
+{
+    if (button->icon().isNull())
+        button->setIcon(button->style()->standardIcon(QStyle::SP_DialogOkButton));
 }
 
 int GridRowCount(const QTableWidget* grid) { return grid->rowCount() + 1; }

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QStringList>
 #include <QValidator>
@@ -46,6 +47,10 @@ QStringList ComboItems(const QComboBox* combo);
 QFrame* NewBevel(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow);
 // A label at a fixed place, as wide as its caption.
 QLabel* NewLabel(QWidget* parent, int x, int y, const QString& caption);
+
+// Gives an OK button its glyph, once. Done when its dialog first opens: the
+// icon theme lookup would otherwise slow the program's start.
+void SetOkGlyph(QPushButton* button);
 
 // Text grids whose row 0 is the fixed title row, shown as the table's
 // horizontal header so that it stays in view; rows count the title row.
