@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -96,6 +97,65 @@ int StrToInt(const QString& text)
     return value;
 }
 
+namespace {
+
+// Exact powers of ten in extended precision: 10^27 = 2^27 * 5^27 and 5^27
+// fits the 64-bit significand.
+constexpr long double kPowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+// A checked C-form number ("[-]ddd.ddde[-]dd") with at most 19 significant
+// digits and a small exponent: its digits and the power of ten are exact, so
+// one multiplication or division rounds once, to the nearest, exactly as
+// strtold does. Numbers the program writes itself always take this path.
+bool FastDecimal(const char* s, long double& value)
+{
+    const bool negative = *s == '-';
+    if (*s == '-' || *s == '+')
+        ++s;
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int exponent = 0;
+    bool point = false;
+    for (; *s && *s != 'e'; ++s) {
+        if (*s == '.') {
+            point = true;
+            continue;
+        }
+        if (significant == 0 && *s == '0') {
+            if (point)
+                --exponent;
+            continue;
+        }
+        if (++significant > 19)
+            return false;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*s - '0');
+        if (point)
+            --exponent;
+    }
+    if (*s == 'e') {
+        ++s;
+        const bool negativeExponent = *s == '-';
+        if (*s == '-' || *s == '+')
+            ++s;
+        int e = 0;
+        for (; *s; ++s)
+            e = e * 10 + (*s - '0');  // at most 6 digits
+        exponent += negativeExponent ? -e : e;
+    }
+    long double v = static_cast<long double>(mantissa);  // exact
+    if (mantissa != 0) {
+        if (exponent > 27 || exponent < -27)
+            return false;
+        v = exponent >= 0 ? v * kPowersOfTen[exponent] : v / kPowersOfTen[-exponent];
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool TryStrToFloat(const QString& text, long double& value)
 {
     // Rebuild the text in the C locale's form, refusing anything else. Longer
@@ -151,6 +211,8 @@ bool TryStrToFloat(const QString& text, long double& value)
     if (i != n)
         return false;
     s[len] = '\0';
+    if (FastDecimal(s, value))
+        return true;
     char* end = nullptr;
     const locale_t c = CNumericLocale();
     const long double v = c ? strtold_l(s, &end, c) : std::strtold(s, &end);

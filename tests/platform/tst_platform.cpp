@@ -5,9 +5,13 @@
 #include "platform/textfile.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdlib>
+#include <string>
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -24,6 +28,7 @@ private slots:
     void strToFloat_data();
     void strToFloat();
     void strToFloatWithCommaSeparator();
+    void strToFloatRoundsLikeTheCLibrary();
     void floatToStr_data();
     void floatToStr();
     void lineAtOutOfRange();
@@ -168,6 +173,33 @@ void TestPlatform::strToFloatWithCommaSeparator()
     long double v = 0;
     QVERIFY(!plat::TryStrToFloat("1.5", v));
     QCOMPARE(plat::FloatToStr(0.25L), QString("0,25"));
+}
+
+// Short decimal texts are converted without the C library; the result must
+// be the correctly rounded one that strtold gives, for every length of digits
+// and exponent.
+void TestPlatform::strToFloatRoundsLikeTheCLibrary()
+{
+    QRandomGenerator random(1852);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + random.bounded(22);
+        QString text = random.bounded(2) ? QStringLiteral("-") : QString();
+        for (int d = 0; d < digits; ++d)
+            text += QChar(u'0' + random.bounded(10));
+        const int point = random.bounded(digits + 1);
+        if (point < digits)
+            text.insert(text.size() - digits + point, QLatin1Char('.'));
+        if (random.bounded(3) == 0)
+            text += QStringLiteral("E%1").arg(random.bounded(61) - 30);
+        long double got = 0;
+        QVERIFY2(plat::TryStrToFloat(text, got), qPrintable(text));
+        std::string c = text.toStdString();
+        for (char& ch : c)
+            if (ch == 'E')
+                ch = 'e';
+        const long double expected = std::strtold(c.c_str(), nullptr);
+        QVERIFY2(got == expected, qPrintable(text));
+    }
 }
 
 void TestPlatform::floatToStr_data()
