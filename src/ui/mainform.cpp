@@ -569,17 +569,20 @@ void TMainForm::RunCalculation()
     input.refLatitude = s.RefLatitude;
     input.refLongitude = s.RefLongitude;
     input.format = s.PositionFormat;
-    SetGridContents(calc::CalculateGrid(input));
+    const calc::GridModel grid = calc::CalculateGrid(input);
+    SetGridContents(grid);
     Undo->setEnabled(true);
-    TakeUndoSnapshot();
+    TakeUndoSnapshot(grid);
 }
 
-void TMainForm::TakeUndoSnapshot()
+void TMainForm::TakeUndoSnapshot() { TakeUndoSnapshot(GridContents()); }
+
+void TMainForm::TakeUndoSnapshot(const calc::GridModel& grid)
 {
     core::ProgramState& s = State();
     const calc::InputTexts inputs{WindEdit->text(), CourseEdit->currentText(), ReferenceEdit->currentText(),
                                   LengthEdit->currentText(), LattitudeEdit->text(), LongtitudeEdit->text()};
-    s.UndoSnapshot = calc::MakeUndoSnapshot(inputs, GridContents());
+    s.UndoSnapshot = calc::MakeUndoSnapshot(inputs, grid);
     s.SavedLatitude = s.RefLatitude;
     s.SavedLongitude = s.RefLongitude;
 }

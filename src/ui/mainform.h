@@ -92,6 +92,8 @@ public:
     bool InputsReady() const;
     void RunCalculation();
     void TakeUndoSnapshot();
+    // The same, with the grid as just written into the window.
+    void TakeUndoSnapshot(const calc::GridModel& grid);
 
     // The grid as a plain model, and back.
     calc::GridModel GridContents() const;
