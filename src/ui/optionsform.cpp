@@ -115,10 +115,12 @@ void ShowoptionsClick()
         s.DistanceUnit = OptionsForm->Distance->ItemIndex();
     }
 
-    // The undo snapshot holds texts in the old unit or format.
+    // The undo snapshot holds texts in the old unit or format. Undo is
+    // disabled first: a length text that is not a number stops the rebuild
+    // of the length choices with an error, and the unit has changed all the same.
     if (s.DistanceUnit != oldUnit) {
-        MainForm->FillLengthChoices(s.DistanceUnit);
         MainForm->Undo->setEnabled(false);
+        MainForm->FillLengthChoices(s.DistanceUnit);
     }
     if (s.PositionFormat != oldFormat) {
         MainForm->Undo->setEnabled(false);

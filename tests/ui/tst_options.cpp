@@ -104,6 +104,7 @@ private slots:
     void okWithoutChangeLeavesEverything_data();
     void okWithoutChangeLeavesEverything();
     void unitSwitchRebuildsLengthChoices();
+    void unitSwitchWithALengthThatIsNotANumberStillDisablesUndo();
     void formatSwitchRewritesValidPositions();
     void formatSwitchLeavesInvalidOrEmptyFields_data();
     void formatSwitchLeavesInvalidOrEmptyFields();
@@ -219,6 +220,18 @@ void TestOptions::unitSwitchRebuildsLengthChoices()
     ChooseOptions(0, 0, Closing::OkButton);
     QCOMPARE(m->Lengthlabel->text(), QString("Length (M)"));
     QCOMPARE(ui::ComboItems(m->LengthEdit).first(), QString("500"));
+}
+
+void TestOptions::unitSwitchWithALengthThatIsNotANumberStillDisablesUndo()
+{
+    ProgramFixture f;
+    StartWithResult(f);
+    ui::TMainForm* m = f.form;
+    ui::SetComboText(m->LengthEdit, "12a");
+    ChooseOptions(0, 1, Closing::OkButton);
+    QCOMPARE(f.messages.Texts(), QStringList({"'12a' is not a valid floating point value"}));
+    QCOMPARE(core::State().DistanceUnit, 1);
+    QVERIFY(!m->Undo->isEnabled());
 }
 
 void TestOptions::formatSwitchRewritesValidPositions()
