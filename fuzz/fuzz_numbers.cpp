@@ -1,7 +1,7 @@
 // Number conversions and the 6-byte real. The first byte picks the check,
 // the rest is its input:
 //   0  text to whole number, against a plain reading of the rule
-//   1  text to real and back through the general format
+//   1  text to real, against the C library and back through the general format
 //   2  six bytes as a Real48: value, store and the text round trip
 //   3  ten bytes as an extended value: the store against a reference rounding,
 //      and the two conversions to a whole number
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <optional>
 
 namespace {
@@ -79,6 +80,17 @@ void CheckInt(const QString& text)
     }
 }
 
+// What the C library makes of an accepted text: blanks around it dropped,
+// the decimal separator turned into the C locale's ".".
+long double ReferenceFloat(const QString& text)
+{
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    QString form = text.trimmed();
+    form.replace(plat::DecimalSeparator(), QLatin1Char('.'));
+    const QByteArray bytes = form.toLatin1();
+    return strtold_l(bytes.constData(), nullptr, c);
+}
+
 void CheckFloat(const QString& text)
 {
     long double value = 0.25L;
@@ -89,6 +101,10 @@ void CheckFloat(const QString& text)
     }
     if (!std::isfinite(value))
         Fail("a text read as a value that is not finite", text);
+    // Rounded once, to the nearest, as the C library rounds: the same bits.
+    const long double expected = ReferenceFloat(text);
+    if (value != expected || std::signbit(value) != std::signbit(expected))
+        Fail("TryStrToFloat rounds differently from strtold", text);
     // Within the last 15-digit step below the largest extended value, the
     // rounded text lies beyond it; no number of the program comes near.
     if (std::fabs(value) > LDBL_MAX * (1 - 1e-14L))
