@@ -28,8 +28,9 @@ import sys
 import tempfile
 import time
 
-WAIT_SECONDS = 20          # for any one condition
-WATCHDOG_SECONDS = 240     # for the whole test; ctest's timeout is above it
+# A sanitizer build of the program starts several times slower.
+WAIT_SECONDS = 60 if os.environ.get("ASAN_OPTIONS") else 30   # for any one condition
+WATCHDOG_SECONDS = 400     # for the whole test; ctest's timeout is above it
 POLL_SECONDS = 0.05
 
 SETUP_HEADER = "[SetupFile. DO NOT EDIT]"
