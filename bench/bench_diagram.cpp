@@ -24,17 +24,6 @@ namespace {
 
 constexpr int kBuoys = 10000;
 
-class NullCanvas : public diagram::Canvas {
-public:
-    void SetPen(diagram::Rgb, int, diagram::PenStyle) override {}
-    void SetFont(diagram::Rgb, int) override {}
-    void MoveTo(int, int) override {}
-    void LineTo(int, int) override {}
-    void Ellipse(int, int, int, int) override {}
-    void FillRect(int, int, int, int, diagram::Rgb) override {}
-    void TextOut(int, int, const QString&) override {}
-};
-
 // 10,000 buoys spread over the 289 x 185 frame, each with a label, one extra
 // point, the course line and all three symbols.
 QStringList CourseLines()
@@ -82,7 +71,7 @@ int main(int argc, char** argv)
         bench::Keep(r.ok);
     });
     bench::Measure("DrawCourseDiagram, 10000 buoys, null canvas", [&] {
-        NullCanvas canvas;
+        diagram::NullCanvas canvas;
         const auto title = diagram::DrawCourseDiagram(canvas, input, true);
         bench::Keep(title);
     });

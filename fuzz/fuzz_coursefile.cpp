@@ -23,17 +23,6 @@
 
 namespace {
 
-class NullCanvas : public diagram::Canvas {
-public:
-    void SetPen(diagram::Rgb, int, diagram::PenStyle) override {}
-    void SetFont(diagram::Rgb, int) override {}
-    void MoveTo(int, int) override {}
-    void LineTo(int, int) override {}
-    void Ellipse(int, int, int, int) override {}
-    void FillRect(int, int, int, int, diagram::Rgb) override {}
-    void TextOut(int, int, const QString&) override {}
-};
-
 [[noreturn]] void Fail(const char* what, const QString& detail)
 {
     std::fprintf(stderr, "FINDING: %s: %s\n", what, detail.toLocal8Bit().constData());
@@ -89,7 +78,7 @@ void Exercise(const course::CourseData& data)
         lengths.append(course::LengthToNM(plat::StrToFloat(items[unit].last()), unit));
     }
 
-    NullCanvas canvas;
+    diagram::NullCanvas canvas;
     const diagram::DiagramInput blank{&data, {320, 40, 289, 185}, QString(), QString(), QString()};
     diagram::DrawCourseDiagram(canvas, blank, true);
 

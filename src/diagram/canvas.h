@@ -39,4 +39,17 @@ public:
     virtual void TextOut(int x, int y, const QString& text) = 0;
 };
 
+// A canvas that draws nothing: for running a drawing for its other effects
+// and its cost alone.
+class NullCanvas : public Canvas {
+public:
+    void SetPen(Rgb, int, PenStyle) override {}
+    void SetFont(Rgb, int) override {}
+    void MoveTo(int, int) override {}
+    void LineTo(int, int) override {}
+    void Ellipse(int, int, int, int) override {}
+    void FillRect(int, int, int, int, Rgb) override {}
+    void TextOut(int, int, const QString&) override {}
+};
+
 }  // namespace diagram
