@@ -31,6 +31,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // The menu stays in the window, also on desktops with a global menu bar.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     KelvaneApplication app(argc, argv);
     plat::UseSystemDecimalSeparator();
     core::InitProgramState();
