@@ -138,6 +138,7 @@ private slots:
     void calculateRunsLeaveCheckFirstAndFillsGrid();
     void undoRestoresInputsAndGrid();
     void undoAfterCourseRemovedStopsAtLookup();
+    void undoWithCourseFileGoneStopsAtReload();
 };
 
 void TestMainForm::layoutAndMenu()
@@ -640,6 +641,26 @@ void TestMainForm::undoAfterCourseRemovedStopsAtLookup()
     QCOMPARE(f.messages.messages, QList<Message>({{"error", "List index out of bounds"}}));
     QCOMPARE(m->WindEdit->text(), QString("0"));
     QCOMPARE(m->GridRowCount(), 3);
+}
+
+void TestMainForm::undoWithCourseFileGoneStopsAtReload()
+{
+    ProgramFixture f;
+    StartWithCourse(f);
+    FillValidInputs(f);
+    ui::TMainForm* m = f.form;
+    QTest::mouseClick(m->Calculate, Qt::LeftButton);
+    Type(m->WindEdit, "90");
+    Paste(m->ReferenceEdit, "Top");
+    QVERIFY(QFile::remove(f.PathOf("test.crs")));
+    f.messages.Clear();
+    QTest::mouseClick(m->Undo, Qt::LeftButton);
+    QCOMPARE(f.messages.messages.size(), 1);
+    QVERIFY2(f.messages.messages[0].text.contains(f.PathOf("test.crs")), qPrintable(f.messages.messages[0].text));
+    // Steps before the reload are done; the reference text is not restored.
+    QCOMPARE(m->WindEdit->text(), QString("0"));
+    QCOMPARE(m->GridRowCount(), 3);
+    QCOMPARE(m->ReferenceEdit->currentText(), QString("Top"));
 }
 
 QTEST_MAIN(TestMainForm)
