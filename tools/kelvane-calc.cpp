@@ -307,17 +307,6 @@ QString GpxText(const calc::GridModel& grid, const calc::BuoyPositions& position
 
 // ---------------------------------------------------------------------------
 
-QStringList BuoyNames(const course::CourseData& data)
-{
-    QStringList names;
-    const int n = data.BuoyCount();
-    for (int k = 0; k < n; ++k)
-        names.append(data.PointLine(k, course::kPointName));
-    return names;
-}
-
-QString MissingMessage() { return QStringLiteral("Some data is missing or wrong"); }
-
 int Run(const Options& options)
 {
     // Course file.
@@ -343,23 +332,23 @@ int Run(const Options& options)
     // Wind: the check on leaving the field.
     const QString& windText = *options.wind;
     if (windText.isEmpty())
-        return Refuse(MissingMessage());
+        return Refuse(calc::MissingDataMessage());
     const calc::LeaveCheck wind = calc::WindLeave(windText);
     if (wind.colour != calc::Validity::Normal)
         return Refuse(wind.message);
 
     // Reference: one of the buoy names, exactly.
-    const QStringList names = BuoyNames(data);
+    const QStringList names = data.BuoyNames();
     const QString& reference = *options.reference;
     if (reference.isEmpty())
-        return Refuse(MissingMessage());
+        return Refuse(calc::MissingDataMessage());
     if (!names.contains(reference))
         return Refuse(calc::ChooseFromListMessage());
 
     // Length: inside the offered range, then to nautical miles.
     const QString& lengthText = *options.length;
     if (lengthText.isEmpty())
-        return Refuse(MissingMessage());
+        return Refuse(calc::MissingDataMessage());
     geo::Real48 lengthNM;
     try {
         if (!calc::LengthInRange(lengthText, items))
@@ -375,7 +364,7 @@ int Run(const Options& options)
     for (int i = 0; i < 2; ++i) {
         const bool longitude = i == 1;
         if (texts[i]->isEmpty())
-            return Refuse(MissingMessage());
+            return Refuse(calc::MissingDataMessage());
         position[i] = geo::ParsePosition(*texts[i], longitude, options.format);
         if (geo::IsPositionFailure(position[i]))
             return Refuse(calc::PositionMessage(geo::RoundToInt(position[i]), longitude, options.format));

@@ -35,7 +35,7 @@ LeaveCheck WindLeave(const QString& text)
         return {};
     int value = 0;
     if (!plat::TryStrToInt(text, value))
-        return {Validity::Red, QStringLiteral("Must be a number between 0 and 360")};
+        return {Validity::Red, QStringLiteral("Must be a number between 0 and 360"), true};
     if (!WindInRange(value))
         return {Validity::Red, QStringLiteral("Must be between 0 and 360 degress")};
     return {};
@@ -49,6 +49,11 @@ int WindValue(const QString& text)
 QString ChooseFromListMessage()
 {
     return QStringLiteral("Please choose from drop down list");
+}
+
+QString MissingDataMessage()
+{
+    return QStringLiteral("Some data is missing or wrong");
 }
 
 Validity LengthTyping(const QString& text, const QStringList& items)

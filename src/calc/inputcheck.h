@@ -23,6 +23,7 @@ Validity WindTyping(const QString& text);
 struct LeaveCheck {
     Validity colour = Validity::Normal;
     QString message;
+    bool messageFirst = false;  // the message is shown before the colour changes
 };
 LeaveCheck WindLeave(const QString& text);
 // The wind value for a valid wind text (360 stays 360).
@@ -30,6 +31,8 @@ int WindValue(const QString& text);
 
 // "Please choose from drop down list"
 QString ChooseFromListMessage();
+// "Some data is missing or wrong": a calculation with an empty or invalid input.
+QString MissingDataMessage();
 
 // Course length against the first and last item of the length choice.
 // Typing: a text (or item) that is not a number gives Red.

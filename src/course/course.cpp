@@ -244,6 +244,16 @@ const QString& CourseData::PointLine(int record, PointField field) const
     return plat::LineAt(CoursePoints, static_cast<qsizetype>(record) * kRecordLineCount + field);
 }
 
+QStringList CourseData::BuoyNames() const
+{
+    QStringList names;
+    const int n = BuoyCount();
+    names.reserve(n);
+    for (int k = 0; k < n; ++k)
+        names.append(PointLine(k, kPointName));
+    return names;
+}
+
 QString AbsoluteCoursePath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
 CourseReadResult ReadCourseFile(const QString& path)

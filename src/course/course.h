@@ -56,6 +56,8 @@ struct CourseData {
     int ExtraPointCount() const { return HeaderInt(kExtraPointCount); }
     // Line `field` of point record `record` (buoys first, then extra points).
     const QString& PointLine(int record, PointField field) const;
+    // The names of the buoys (not the extra points), in file order.
+    QStringList BuoyNames() const;
 };
 
 // Outcome of reading a course file.

@@ -347,12 +347,7 @@ bool TMainForm::LoadCourseFile(const QString& path)
 
 void TMainForm::FillReferenceChoices()
 {
-    const course::CourseData& c = State().Course;
-    QStringList names;
-    const int buoys = c.BuoyCount();
-    for (int k = 0; k < buoys; ++k)
-        names.append(c.PointLine(k, course::kPointName));
-    SetComboItems(ReferenceEdit, names);
+    SetComboItems(ReferenceEdit, State().Course.BuoyNames());
 }
 
 void TMainForm::FillLengthChoices(int unit)
@@ -404,16 +399,12 @@ void TMainForm::WindEditChange()
 
 void TMainForm::WindEditExit()
 {
-    const QString text = WindEdit->text();
-    const calc::LeaveCheck check = calc::WindLeave(text);
-    int value = 0;
-    if (!check.message.isEmpty() && !plat::TryStrToInt(text, value)) {
-        plat::Messages().ShowError(check.message);  // not a number: message, then red
-        SetFieldValidity(WindEdit, check.colour);
-        return;
-    }
-    SetFieldValidity(WindEdit, check.colour);  // out of range: red, then message
-    if (!check.message.isEmpty())
+    // Not a number: the message, then red; out of range: red, then the message.
+    const calc::LeaveCheck check = calc::WindLeave(WindEdit->text());
+    if (check.messageFirst)
+        plat::Messages().ShowError(check.message);
+    SetFieldValidity(WindEdit, check.colour);
+    if (!check.messageFirst && !check.message.isEmpty())
         plat::Messages().ShowError(check.message);
 }
 
@@ -556,7 +547,7 @@ bool TMainForm::InputsReady() const
 void TMainForm::RunCalculation()
 {
     if (!InputsReady()) {
-        plat::Messages().ShowInfo(QStringLiteral("Some data is missing or wrong"));
+        plat::Messages().ShowInfo(calc::MissingDataMessage());
         return;
     }
     const core::ProgramState& s = State();
