@@ -2,8 +2,10 @@
 // and prints the mean time per call.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace bench {
 
@@ -12,6 +14,14 @@ template <class T>
 inline void Keep(const T& value)
 {
     asm volatile("" : : "g"(&value) : "memory");
+}
+
+// The median of a set of timings.
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Returns nanoseconds per call and prints "<name>: <value> <unit> per call".

@@ -60,13 +60,6 @@ QStringList CourseLines(const QString& title, int buoys)
     return lines;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Times `body` `runs` times after `prepare` (untimed) and prints the median.
 template <class Prepare, class Body>
 double MedianMs(const char* name, int runs, Prepare&& prepare, Body&& body)
@@ -78,7 +71,7 @@ double MedianMs(const char* name, int runs, Prepare&& prepare, Body&& body)
         body();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    const double median = Median(ms);
+    const double median = bench::Median(ms);
     std::printf("%-48s %10.3f ms (median of %d)\n", name, median, runs);
     return median;
 }

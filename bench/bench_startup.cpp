@@ -16,6 +16,8 @@ int main()
     return 0;
 }
 #else
+#include "bench.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -233,13 +235,6 @@ private:
     std::vector<xcb_damage_damage_t> damages_;
 };
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 bool HaveProgram(const char* name)
 {
     const char* path = std::getenv("PATH");
@@ -289,11 +284,11 @@ int main(int argc, char** argv)
             (program == &real ? realPainted : emptyPainted).push_back(t->paintedMs);
         }
     }
-    const double realMs = Median(realPainted), emptyMs = Median(emptyPainted);
+    const double realMs = bench::Median(realPainted), emptyMs = bench::Median(emptyPainted);
     std::printf("%-48s %10.1f ms (median of %d; mapped at %.1f ms)\n", "start-up to first paint, GPS Kelvane", realMs,
-                runs, Median(realMapped));
+                runs, bench::Median(realMapped));
     std::printf("%-48s %10.1f ms (median of %d; mapped at %.1f ms)\n", "start-up to first paint, empty window",
-                emptyMs, runs, Median(emptyMapped));
+                emptyMs, runs, bench::Median(emptyMapped));
     std::printf("%-48s %10.2f x    (goal: 1.30 x or less)\n", "start-up ratio GPS Kelvane / empty window",
                 realMs / emptyMs);
     return 0;
