@@ -112,8 +112,31 @@ TAddRemoveForm::TAddRemoveForm(QWidget* parent) : QDialog(parent)
     WireEvents();
     setFixedSize(671, 318);
     // The file system is first browsed when the dialog opens (showEvent):
-    // listing directories while the program starts would delay its window.
+    // listing directories (and looking up their icons) while the program
+    // starts would delay its window.
     SetFileMask(kCourseMask);
+}
+
+void TAddRemoveForm::OpenFileSystem()
+{
+    if (DirectoryModel)
+        return;
+    DirectoryModel = new QFileSystemModel(this);
+    DirectoryModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    DirectoryListBox->setModel(DirectoryModel);
+    for (int column = 1; column < DirectoryModel->columnCount(); ++column)
+        DirectoryListBox->hideColumn(column);
+    connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!following_ && current.isValid())
+            Guarded([&] { SetDirectory(DirectoryModel->filePath(current)); });
+    });
+
+    FileModel = new QFileSystemModel(this);
+    // Name filters without QDir::CaseSensitive match regardless of letter case.
+    FileModel->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    FileModel->setNameFilterDisables(false);
+    FileListBox->setModel(FileModel);
+    SetFileMask(mask_);
 }
 
 void TAddRemoveForm::BuildLayout()
@@ -121,14 +144,9 @@ void TAddRemoveForm::BuildLayout()
     Bevel1 = NewBevel(this, 8, 8, 657, 305, QFrame::Raised);
 
     Label1 = NewLabel(this, 16, 16, QStringLiteral("Directory:"));
-    DirectoryModel = new QFileSystemModel(this);
-    DirectoryModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     DirectoryListBox = new QTreeView(this);
     DirectoryListBox->setGeometry(16, 40, 201, 209);
-    DirectoryListBox->setModel(DirectoryModel);
     DirectoryListBox->setHeaderHidden(true);
-    for (int column = 1; column < DirectoryModel->columnCount(); ++column)
-        DirectoryListBox->hideColumn(column);
     DirectoryListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     Label2 = NewLabel(this, 16, 256, QStringLiteral("Drive:"));
@@ -140,13 +158,8 @@ void TAddRemoveForm::BuildLayout()
     }
 
     Label3 = NewLabel(this, 232, 16, QStringLiteral("File List:"));
-    FileModel = new QFileSystemModel(this);
-    // Name filters without QDir::CaseSensitive match regardless of letter case.
-    FileModel->setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    FileModel->setNameFilterDisables(false);
     FileListBox = new QListView(this);
     FileListBox->setGeometry(232, 40, 161, 153);
-    FileListBox->setModel(FileModel);
     FileListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FileListBox->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -199,10 +212,6 @@ void TAddRemoveForm::BuildLayout()
 
 void TAddRemoveForm::WireEvents()
 {
-    connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!following_ && current.isValid())
-            Guarded([&] { SetDirectory(DirectoryModel->filePath(current)); });
-    });
     connect(DriveComboBox, &QComboBox::activated, this, [this](int index) {
         Guarded([&] { SetDirectory(DriveComboBox->itemData(index).toString()); });
     });
@@ -237,6 +246,7 @@ void TAddRemoveForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     SetOkGlyph(BitBtn2);
+    OpenFileSystem();
     if (directory_.isEmpty())
         SetDirectory(State().ProgramDir.isEmpty() ? QDir::currentPath() : State().ProgramDir);
     // Each opening activates the dialog, also where the window system
@@ -268,6 +278,7 @@ bool TAddRemoveForm::eventFilter(QObject* watched, QEvent* event)
 
 void TAddRemoveForm::SetDirectory(const QString& dir)
 {
+    OpenFileSystem();
     if (DirectoryModel->rootPath() != QStringLiteral("/"))
         DirectoryModel->setRootPath(QStringLiteral("/"));
     directory_ = QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(dir).absoluteFilePath()));
@@ -287,6 +298,8 @@ void TAddRemoveForm::SetDirectory(const QString& dir)
 void TAddRemoveForm::SetFileMask(const QString& mask)
 {
     mask_ = mask;
+    if (!FileModel)
+        return;
     // "*.*" means every file, also one without a dot in its name.
     FileModel->setNameFilters({mask == kAllFilesMask ? QStringLiteral("*") : mask});
 }

@@ -46,7 +46,8 @@ public:
     QPushButton* Remove = nullptr;
     QPushButton* BitBtn2 = nullptr;
 
-    // The models behind the directory tree and the file list.
+    // The models behind the directory tree and the file list, made at the
+    // first browsing (OpenFileSystem).
     QFileSystemModel* DirectoryModel = nullptr;
     QFileSystemModel* FileModel = nullptr;
 
@@ -88,6 +89,7 @@ protected:
 private:
     void BuildLayout();
     void WireEvents();
+    void OpenFileSystem();
     void SetFileMask(const QString& mask);
     void SetGridRowCount(int rows);
     void SetGridCell(int column, int row, const QString& text);
