@@ -2,9 +2,11 @@
 // against an empty Qt Widgets window of the same client size (622 x 396).
 // Each run is timed from just before the process is started until its
 // top-level window is mapped, and until the first drawing into that window
-// (the first paint, seen through the X DAMAGE extension). Both programs are
-// started alternately, one unmeasured start of each first, then the median of
-// 10 runs each is printed with the ratio (goal: within 1.3 times).
+// (the first paint, seen through the X DAMAGE extension). A third program, the
+// empty window with one caption in the main window's font, shows what any
+// window with text pays for starting the font system. The programs are
+// started in turn, one unmeasured start of each first, then the median of 10
+// runs each is printed with the ratios (goal: within 1.3 times).
 //
 //   bench_startup [RUNS [PROGRAM PROGRAM_DIR]]   (another build of the program, to compare)
 #ifdef KELVANE_NO_XCB_DAMAGE
@@ -51,8 +53,8 @@ double MsSince(Clock::time_point start, Clock::time_point end)
 
 struct Program {
     const char* name;
-    std::string path;
-    std::string dir;  // working directory
+    std::vector<std::string> args;  // the executable, then its arguments
+    std::string dir;                // working directory
 };
 
 // Starts argv in dir with the given display; the child dies with us.
@@ -165,7 +167,7 @@ public:
     {
         Drain();
         const Clock::time_point start = Clock::now();
-        const pid_t pid = Spawn({program.path}, program.dir, display);
+        const pid_t pid = Spawn(program.args, program.dir, display);
         std::optional<Timing> result = WaitForPaint(start);
         Stop(pid);
         ForgetWindows();
@@ -259,8 +261,10 @@ int main(int argc, char** argv)
         std::printf("%-48s skipped: Xvfb is not installed (Debian package xvfb)\n", "start-up to first paint");
         return 0;
     }
-    const Program real{"GPS Kelvane", argc > 3 ? argv[2] : KELVANE_PROGRAM, argc > 3 ? argv[3] : KELVANE_PROGRAM_DIR};
-    const Program empty{"empty Qt Widgets window", KELVANE_EMPTY_WINDOW, ""};
+    const Program real{"GPS Kelvane", {argc > 3 ? argv[2] : KELVANE_PROGRAM}, argc > 3 ? argv[3] : KELVANE_PROGRAM_DIR};
+    const Program empty{"empty window", {KELVANE_EMPTY_WINDOW}, ""};
+    const Program label{"window with one caption", {KELVANE_EMPTY_WINDOW, "--label"}, ""};
+    const Program* programs[] = {&real, &empty, &label};
 
     Display display;
     Watcher watcher;
@@ -269,9 +273,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> realMapped, realPainted, emptyMapped, emptyPainted;
+    std::map<const Program*, std::vector<double>> mapped, painted;
     for (int i = -1; i < runs; ++i) {  // run -1 warms the caches up
-        for (const Program* program : {&real, &empty}) {
+        for (const Program* program : programs) {
             const std::optional<Timing> t = watcher.Run(*program, display.name);
             if (!t) {
                 std::printf("%-48s failed: %s showed no painted window within %d s\n", "start-up to first paint",
@@ -280,17 +284,19 @@ int main(int argc, char** argv)
             }
             if (i < 0)
                 continue;
-            (program == &real ? realMapped : emptyMapped).push_back(t->mappedMs);
-            (program == &real ? realPainted : emptyPainted).push_back(t->paintedMs);
+            mapped[program].push_back(t->mappedMs);
+            painted[program].push_back(t->paintedMs);
         }
     }
-    const double realMs = bench::Median(realPainted), emptyMs = bench::Median(emptyPainted);
-    std::printf("%-48s %10.1f ms (median of %d; mapped at %.1f ms)\n", "start-up to first paint, GPS Kelvane", realMs,
-                runs, bench::Median(realMapped));
-    std::printf("%-48s %10.1f ms (median of %d; mapped at %.1f ms)\n", "start-up to first paint, empty window",
-                emptyMs, runs, bench::Median(emptyMapped));
+    for (const Program* program : programs)
+        std::printf("%-48s %10.1f ms (median of %d; mapped at %.1f ms)\n",
+                    (std::string("start-up to first paint, ") + program->name).c_str(), bench::Median(painted[program]),
+                    runs, bench::Median(mapped[program]));
+    const double emptyMs = bench::Median(painted[&empty]);
     std::printf("%-48s %10.2f x    (goal: 1.30 x or less)\n", "start-up ratio GPS Kelvane / empty window",
-                realMs / emptyMs);
+                bench::Median(painted[&real]) / emptyMs);
+    std::printf("%-48s %10.2f x    (the least a window with text takes)\n", "start-up ratio one caption / empty window",
+                bench::Median(painted[&label]) / emptyMs);
     return 0;
 }
 #endif
