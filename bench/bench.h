@@ -2,6 +2,9 @@
 // and prints the mean time per call.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +49,22 @@ double Measure(const char* name, F&& body, double minSeconds = 0.5)
     else
         std::printf("%-48s %10.1f ns per call\n", name, ns);
     return ns;
+}
+
+// The lines of a course file with `buoys` buoys spread over the 289 x 185
+// frame, each with a label, one extra point, the course line from the first
+// to the last point and all three symbols.
+inline QStringList CourseLines(const QString& title, int buoys)
+{
+    QStringList lines{title, "0", QString::number(buoys), "500", "100", "2000", "140", "20", "250", "40",
+                      "200", "150", "100", QString::number(buoys), "1"};
+    for (int k = 0; k < buoys; ++k) {
+        const int x = 5 + k % 275, y = 5 + (k / 275) % 170;
+        lines << QStringLiteral("B%1").arg(k) << QStringLiteral("%1.5").arg(x) << QStringLiteral("%1.25").arg(y)
+              << QString::number(x + 6) << QString::number(y - 6);
+    }
+    lines << "X" << "144.5" << "92.5" << "0" << "0";
+    return lines;
 }
 
 }  // namespace bench

@@ -24,21 +24,6 @@ namespace {
 
 constexpr int kBuoys = 10000;
 
-// 10,000 buoys spread over the 289 x 185 frame, each with a label, one extra
-// point, the course line and all three symbols.
-QStringList CourseLines()
-{
-    QStringList lines{"Bench course", "0", QString::number(kBuoys), "500", "100", "2000", "140", "20", "250", "40",
-                      "200", "150", "100", QString::number(kBuoys), "1"};
-    for (int k = 0; k < kBuoys; ++k) {
-        const int x = 5 + k % 275, y = 5 + (k / 275) % 170;
-        lines << QStringLiteral("B%1").arg(k) << QStringLiteral("%1.5").arg(x) << QStringLiteral("%1.25").arg(y)
-              << QString::number(x + 6) << QString::number(y - 6);
-    }
-    lines << "X" << "144.5" << "92.5" << "0" << "0";
-    return lines;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -50,7 +35,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath("bench.crs");
-    plat::SaveTextFile(path, CourseLines());
+    plat::SaveTextFile(path, bench::CourseLines("Bench course", kBuoys));
     const course::CourseReadResult read = course::ReadCourseFile(path);
     if (!read.ok) {
         std::printf("course refused: %s\n", qPrintable(read.message));

@@ -47,19 +47,6 @@ private:
     }
 };
 
-// A course of `buoys` buoys spread over the diagram, each with its label.
-QStringList CourseLines(const QString& title, int buoys)
-{
-    QStringList lines{title, "0", "1", "500", "250", "2000", "20", "20", "250", "30", "150", "170", "100",
-                      QString::number(buoys), "0"};
-    for (int k = 0; k < buoys; ++k) {
-        const int x = 20 + (k * 37) % 250, y = 15 + (k * 53) % 160;
-        lines << QStringLiteral("B%1").arg(k) << QString::number(x) << QString::number(y) << QString::number(x + 5)
-              << QString::number(y + 8);
-    }
-    return lines;
-}
-
 // Times `body` `runs` times after `prepare` (untimed) and prints the median.
 template <class Prepare, class Body>
 double MedianMs(const char* name, int runs, Prepare&& prepare, Body&& body)
@@ -95,8 +82,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString small = dir.filePath("buoys1000.crs"), large = dir.filePath("buoys10000.crs");
-    plat::SaveTextFile(small, CourseLines("Bench 1000", 1000));
-    plat::SaveTextFile(large, CourseLines("Bench 10000", 10000));
+    plat::SaveTextFile(small, bench::CourseLines("Bench 1000", 1000));
+    plat::SaveTextFile(large, bench::CourseLines("Bench 10000", 10000));
     plat::SaveTextFile(dir.filePath("Setup.dat"), {"[SetupFile. DO NOT EDIT]", "Bench 1000", small, "Bench 10000", large});
 
     QDir::setCurrent(dir.path());
