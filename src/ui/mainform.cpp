@@ -288,6 +288,7 @@ void TMainForm::ClearResultGrid()
     SetGridRowCount(2);
     for (int c = 0; c < 3; ++c)
         SetGridCell(c, 1, QString());
+    emit ResultCleared();
 }
 
 int TMainForm::GridRowCount() const { return ui::GridRowCount(Grid); }
@@ -564,6 +565,7 @@ void TMainForm::RunCalculation()
     SetGridContents(grid);
     Undo->setEnabled(true);
     TakeUndoSnapshot(grid);
+    emit ResultShown();
 }
 
 void TMainForm::TakeUndoSnapshot() { TakeUndoSnapshot(GridContents()); }
@@ -606,6 +608,7 @@ void TMainForm::UndoClick()
     SetComboText(ReferenceEdit, inputs.reference);
     SetComboText(LengthEdit, inputs.length);
     DrawCourseDiagram(true);
+    emit ResultShown();
 }
 
 }  // namespace ui

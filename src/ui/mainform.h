@@ -107,6 +107,12 @@ public:
     // The bold window face used by every control and the diagram.
     static QFont WindowFont(int pixelSize = 15);
 
+signals:
+    // A result was written into the grid (by Calculate or Undo).
+    void ResultShown();
+    // The grid went back to its empty row.
+    void ResultCleared();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
