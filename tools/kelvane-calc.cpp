@@ -4,24 +4,30 @@
 //                --lat TEXT --lon TEXT [--unit m|nm] [--format ddm|dms]
 //                [--output grid|csv|gpx]
 //   kelvane-calc COURSEFILE --lengths [--unit m|nm]
-//   kelvane-calc --help
+//   kelvane-calc --help | --version
 //
-// The inputs are judged as the main window judges them, in the window's
-// order (course file, wind, reference, length, latitude, longitude), and the
-// positions come from the same calculation. A refused input prints the
-// program's own message on stderr, nothing on stdout, and exits with 2;
-// so does a usage error. Numbers are read and written with the decimal
-// separator of the user's locale.
+// The inputs are judged by the shared input checks (calc::CheckInputSet), in
+// the window's order (course file, wind, reference, length, latitude,
+// longitude), and the positions come from the same calculation. A refused
+// input prints the program's own message on stderr, nothing on stdout, and
+// exits with 2; so does a usage error. Numbers are read and written with the
+// decimal separator of the user's locale.
+//
+// A new option: declare it in OptionSet, read it into ToolInputs in
+// ReadInputs, add it to kUsage; the help lists it from its declaration.
 #include "calc/calculation.h"
 #include "calc/inputcheck.h"
 #include "course/course.h"
 #include "course/lengths.h"
-#include "geo/position.h"
 #include "geo/real48.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/version.h"
 
 #include <QByteArray>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -39,40 +45,60 @@ const char kUsage[] =
     "usage: kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE --lat TEXT --lon TEXT\n"
     "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx]\n"
     "       kelvane-calc COURSEFILE --lengths [--unit m|nm]\n"
-    "       kelvane-calc --help\n";
+    "       kelvane-calc --help | --version\n";
 
-const char kHelp[] =
-    "\n"
+const char kDescription[] =
     "Works out the latitude and longitude of every buoy of a course.\n"
     "\n"
-    "  COURSEFILE        a course file (*.crs)\n"
-    "  --wind DEG        wind direction, a whole number from 0 to 360\n"
-    "  --reference NAME  the reference buoy, one of the course's buoy names\n"
-    "  --length VALUE    course length, one of the lengths the course offers or between them\n"
-    "  --lat TEXT        latitude of the reference buoy, e.g. \"55.40,123 N\"\n"
-    "  --lon TEXT        longitude of the reference buoy, e.g. \"009.05,120 E\"\n"
-    "  --unit m|nm       unit of --length and --lengths: meters (default) or nautical miles\n"
-    "  --format ddm|dms  position text format: DD.MM,MMM X (default) or DD.MM.SS,S X\n"
-    "  --output grid     tab-separated table as the program's grid shows it (default)\n"
-    "  --output csv      the same table as CSV\n"
-    "  --output gpx      a GPX 1.1 file with one waypoint per buoy\n"
-    "  --lengths         list the lengths the course offers, one a line\n"
-    "\n"
     "Numbers use the decimal separator of the locale. A refused input prints\n"
-    "its message on standard error and exits with status 2.\n";
+    "its message on standard error and exits with status 2.";
 
 enum class Output { Grid, Csv, Gpx };
 
-struct Options {
+// Every option of the tool, declared once: the parser, the help text and
+// ReadInputs use these.
+struct OptionSet {
+    QCommandLineOption help{QStringList{"h", "help"}, "show this help"};
+    QCommandLineOption version{"version", "show the program version"};
+    QCommandLineOption wind{"wind", "wind direction, a whole number from 0 to 360", "DEG"};
+    QCommandLineOption reference{"reference", "the reference buoy, one of the course's buoy names", "NAME"};
+    QCommandLineOption length{"length", "course length, one of the lengths the course offers or between them", "VALUE"};
+    QCommandLineOption latitude{"lat", "latitude of the reference buoy, e.g. \"55.40,123 N\"", "TEXT"};
+    QCommandLineOption longitude{"lon", "longitude of the reference buoy, e.g. \"009.05,120 E\"", "TEXT"};
+    QCommandLineOption unit{"unit", "unit of --length and --lengths: m meters (default) or nm nautical miles", "m|nm"};
+    QCommandLineOption format{"format", "position text format: ddm DD.MM,MMM X (default) or dms DD.MM.SS,S X", "ddm|dms"};
+    QCommandLineOption output{"output",
+                              "grid: tab-separated table as the program's grid shows it (default); csv: the same "
+                              "table as CSV; gpx: a GPX 1.1 file with one waypoint per buoy",
+                              "grid|csv|gpx"};
+    QCommandLineOption lengths{"lengths", "list the lengths the course offers, one a line"};
+
+    // The inputs of a calculation, which --lengths does not take.
+    QList<const QCommandLineOption*> CalculationOptions() const
+    {
+        return {&wind, &reference, &length, &latitude, &longitude, &format, &output};
+    }
+    // The inputs a calculation needs, in the order they are reported missing.
+    QList<const QCommandLineOption*> RequiredOptions() const
+    {
+        return {&wind, &reference, &length, &latitude, &longitude};
+    }
+
+    void AddTo(QCommandLineParser& parser) const
+    {
+        parser.addOptions({help, version, wind, reference, length, latitude, longitude, unit, format, output, lengths});
+        parser.addPositionalArgument("COURSEFILE", "a course file (*.crs)");
+    }
+};
+
+// What the command line asks for.
+struct ToolInputs {
     QString courseFile;
-    std::optional<QString> wind, reference, length, latitude, longitude;
-    int unit = 0;    // 0 meters, 1 nautical miles
-    int format = 0;  // 0 "DD.MM,MMM X", 1 "DD.MM.SS,S X"
+    calc::InputSet texts;  // course left empty until the file is read
     Output output = Output::Grid;
     bool lengths = false;
     bool help = false;
-    bool formatGiven = false;
-    bool outputGiven = false;
+    bool version = false;
 };
 
 void Write(std::FILE* stream, const QString& text)
@@ -94,110 +120,76 @@ int Refuse(const QString& message)
     return kExitRefused;
 }
 
-// Parses the arguments; returns an error text for a usage error, or nothing.
-std::optional<QString> ParseArguments(const QStringList& args, Options& options)
+// The help: our usage lines, then the parser's text without its own usage line.
+QString HelpText(const QCommandLineParser& parser)
 {
-    bool haveCourse = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args[i];
-        if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
-            if (arg == QLatin1String("--")) {
-                if (++i >= args.size())
-                    return QStringLiteral("missing COURSEFILE after --");
-                arg = args[i];
-            }
-            if (haveCourse)
-                return QStringLiteral("more than one COURSEFILE: ") + arg;
-            options.courseFile = arg;
-            haveCourse = true;
-            continue;
-        }
-        if (arg == QLatin1String("--help")) {
-            options.help = true;
-            continue;
-        }
-        if (arg == QLatin1String("--lengths")) {
-            options.lengths = true;
-            continue;
-        }
-        // --name VALUE or --name=VALUE; the value may start with "-" (a wind of -1).
-        QString name = arg;
-        std::optional<QString> value;
-        const qsizetype eq = arg.indexOf(QLatin1Char('='));
-        if (eq > 0) {
-            name = arg.left(eq);
-            value = arg.mid(eq + 1);
-        }
-        auto takeValue = [&]() -> std::optional<QString> {
-            if (value)
-                return value;
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args[++i];
-        };
-        std::optional<QString>* target = nullptr;
-        if (name == QLatin1String("--wind"))
-            target = &options.wind;
-        else if (name == QLatin1String("--reference"))
-            target = &options.reference;
-        else if (name == QLatin1String("--length"))
-            target = &options.length;
-        else if (name == QLatin1String("--lat"))
-            target = &options.latitude;
-        else if (name == QLatin1String("--lon"))
-            target = &options.longitude;
-        else if (name != QLatin1String("--unit") && name != QLatin1String("--format") && name != QLatin1String("--output"))
-            return QStringLiteral("unknown option ") + name;
+    const QString text = parser.helpText();
+    return QString::fromLatin1(kUsage) + QLatin1Char('\n') + text.mid(text.indexOf(QLatin1Char('\n')) + 1);
+}
 
-        const std::optional<QString> v = takeValue();
-        if (!v)
-            return QStringLiteral("missing value for ") + name;
-        if (target) {
-            *target = *v;
-        } else if (name == QLatin1String("--unit")) {
-            if (*v == QLatin1String("m"))
-                options.unit = 0;
-            else if (*v == QLatin1String("nm"))
-                options.unit = 1;
-            else
-                return QStringLiteral("--unit takes m or nm, not ") + *v;
-        } else if (name == QLatin1String("--format")) {
-            options.formatGiven = true;
-            if (*v == QLatin1String("ddm"))
-                options.format = 0;
-            else if (*v == QLatin1String("dms"))
-                options.format = 1;
-            else
-                return QStringLiteral("--format takes ddm or dms, not ") + *v;
-        } else {
-            options.outputGiven = true;
-            if (*v == QLatin1String("grid"))
-                options.output = Output::Grid;
-            else if (*v == QLatin1String("csv"))
-                options.output = Output::Csv;
-            else if (*v == QLatin1String("gpx"))
-                options.output = Output::Gpx;
-            else
-                return QStringLiteral("--output takes grid, csv or gpx, not ") + *v;
-        }
-    }
-    if (options.help)
+// The value of `option` as its index among `choices` (0 when not given), or
+// nothing with a usage error text in `error`.
+std::optional<int> Choice(const QCommandLineParser& parser, const QCommandLineOption& option,
+                          const QStringList& choices, QString& error)
+{
+    if (!parser.isSet(option))
+        return 0;
+    const QString value = parser.value(option);
+    const qsizetype index = choices.indexOf(value);
+    if (index >= 0)
+        return static_cast<int>(index);
+    QString alternatives = choices.constLast();
+    if (choices.size() > 1)
+        alternatives = choices.mid(0, choices.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + alternatives;
+    error = QStringLiteral("--") + option.names().constLast() + QStringLiteral(" takes ") + alternatives +
+            QStringLiteral(", not ") + value;
+    return std::nullopt;
+}
+
+// Reads the parsed command line; returns an error text for a usage error.
+std::optional<QString> ReadInputs(const QCommandLineParser& parser, const OptionSet& o, ToolInputs& in)
+{
+    in.help = parser.isSet(o.help);
+    in.version = parser.isSet(o.version);
+    if (in.help || in.version)
         return std::nullopt;
-    if (!haveCourse)
+
+    QString error;
+    const std::optional<int> unit = Choice(parser, o.unit, {"m", "nm"}, error);
+    if (!unit)
+        return error;
+    const std::optional<int> format = Choice(parser, o.format, {"ddm", "dms"}, error);
+    if (!format)
+        return error;
+    const std::optional<int> output = Choice(parser, o.output, {"grid", "csv", "gpx"}, error);
+    if (!output)
+        return error;
+    in.texts.unit = *unit;
+    in.texts.format = *format;
+    in.output = static_cast<Output>(*output);
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
         return QStringLiteral("missing COURSEFILE");
-    const bool anyInput = options.wind || options.reference || options.length || options.latitude || options.longitude;
-    if (options.lengths) {
-        if (anyInput || options.formatGiven || options.outputGiven)
-            return QStringLiteral("--lengths takes only --unit");
+    if (positional.size() > 1)
+        return QStringLiteral("more than one COURSEFILE: ") + positional[1];
+    in.courseFile = positional[0];
+
+    in.lengths = parser.isSet(o.lengths);
+    if (in.lengths) {
+        for (const QCommandLineOption* option : o.CalculationOptions())
+            if (parser.isSet(*option))
+                return QStringLiteral("--lengths takes only --unit");
         return std::nullopt;
     }
-    const std::pair<const std::optional<QString>*, const char*> required[] = {
-        {&options.wind, "--wind"},     {&options.reference, "--reference"}, {&options.length, "--length"},
-        {&options.latitude, "--lat"}, {&options.longitude, "--lon"},
-    };
-    for (const auto& [option, optionName] : required)
-        if (!*option)
-            return QStringLiteral("missing ") + QLatin1String(optionName);
+    for (const QCommandLineOption* option : o.RequiredOptions())
+        if (!parser.isSet(*option))
+            return QStringLiteral("missing --") + option->names().constLast();
+    in.texts.wind = parser.value(o.wind);
+    in.texts.reference = parser.value(o.reference);
+    in.texts.length = parser.value(o.length);
+    in.texts.latitude = parser.value(o.latitude);
+    in.texts.longitude = parser.value(o.longitude);
     return std::nullopt;
 }
 
@@ -307,82 +299,34 @@ QString GpxText(const calc::GridModel& grid, const calc::BuoyPositions& position
 
 // ---------------------------------------------------------------------------
 
-int Run(const Options& options)
+int Run(ToolInputs& in)
 {
-    // Course file.
     course::CourseReadResult read;
     try {
-        read = course::ReadCourseFile(options.courseFile);
+        read = course::ReadCourseFile(in.courseFile);
     } catch (const plat::FileError& e) {
         return Refuse(e.text());
     }
     if (!read.ok)
         return Refuse(read.message);
     const course::CourseData& data = read.data;
-    const QStringList items = course::LengthItems(data.CourseHeader, options.unit);
 
-    if (options.lengths) {
+    if (in.lengths) {
         QString out;
-        for (const QString& item : items)
+        for (const QString& item : course::LengthItems(data.CourseHeader, in.texts.unit))
             out += item + QLatin1Char('\n');
         Write(stdout, out);
         return kExitOk;
     }
 
-    // Wind: the check on leaving the field.
-    const QString& windText = *options.wind;
-    if (windText.isEmpty())
-        return Refuse(calc::MissingDataMessage());
-    const calc::LeaveCheck wind = calc::WindLeave(windText);
-    if (wind.colour != calc::Validity::Normal)
-        return Refuse(wind.message);
-
-    // Reference: one of the buoy names, exactly.
-    const QStringList names = data.BuoyNames();
-    const QString& reference = *options.reference;
-    if (reference.isEmpty())
-        return Refuse(calc::MissingDataMessage());
-    if (!names.contains(reference))
-        return Refuse(calc::ChooseFromListMessage());
-
-    // Length: inside the offered range, then to nautical miles.
-    const QString& lengthText = *options.length;
-    if (lengthText.isEmpty())
-        return Refuse(calc::MissingDataMessage());
-    geo::Real48 lengthNM;
-    try {
-        if (!calc::LengthInRange(lengthText, items))
-            return Refuse(calc::LengthRangeMessage(items));
-        lengthNM = course::LengthToNM(plat::StrToFloat(lengthText), options.unit);
-    } catch (const plat::ConvertError& e) {
-        return Refuse(e.text());
-    }
-
-    // Positions.
-    geo::Real48 position[2];
-    const QString* texts[2] = {&*options.latitude, &*options.longitude};
-    for (int i = 0; i < 2; ++i) {
-        const bool longitude = i == 1;
-        if (texts[i]->isEmpty())
-            return Refuse(calc::MissingDataMessage());
-        position[i] = geo::ParsePosition(*texts[i], longitude, options.format);
-        if (geo::IsPositionFailure(position[i]))
-            return Refuse(calc::PositionMessage(geo::RoundToInt(position[i]), longitude, options.format));
-    }
-
-    calc::CalcInput input;
-    input.course = &data;
-    input.wind = calc::WindValue(windText);
-    input.reference = reference;
-    input.buoyNames = names;
-    input.lengthNM = lengthNM;
-    input.refLatitude = position[0];
-    input.refLongitude = position[1];
-    input.format = options.format;
+    in.texts.course = &data;
+    const calc::InputSetCheck check = calc::CheckInputSet(in.texts);
+    if (!check.Accepted())
+        return Refuse(check.message);
     calc::BuoyPositions positions;
-    const calc::GridModel grid = calc::CalculateGrid(input, &positions);
+    const calc::GridModel grid = calc::CalculateGrid(*check.input, &positions);
 
-    switch (options.output) {
+    switch (in.output) {
     case Output::Grid:
         Write(stdout, GridText(grid));
         break;
@@ -402,21 +346,34 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     plat::UseSystemDecimalSeparator();
+    QCoreApplication::setApplicationName(QStringLiteral("kelvane-calc"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(plat::kProgramVersion));
 
     QStringList args;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
 
-    Options options;
-    if (const std::optional<QString> error = ParseArguments(args, options))
+    const OptionSet options;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    options.AddTo(parser);
+
+    ToolInputs inputs;
+    if (!parser.parse(args))
+        return UsageError(parser.errorText());
+    if (const std::optional<QString> error = ReadInputs(parser, options, inputs))
         return UsageError(*error);
-    if (options.help) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
+    if (inputs.help) {
+        Write(stdout, HelpText(parser));
+        return kExitOk;
+    }
+    if (inputs.version) {
+        Write(stdout, QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
+                          QLatin1Char('\n'));
         return kExitOk;
     }
     try {
-        return Run(options);
+        return Run(inputs);
     } catch (const plat::Error& e) {
         Write(stderr, e.text() + QLatin1Char('\n'));
         return kExitFailed;

@@ -1,5 +1,6 @@
 #include "calc/inputcheck.h"
 
+#include "course/lengths.h"
 #include "geo/position.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -15,6 +16,15 @@ bool WindInRange(int value) { return value >= 0 && value <= 360; }
 QString ItemOrEmpty(const QStringList& items, qsizetype i)
 {
     return i >= 0 && i < items.size() ? items[i] : QString();
+}
+
+LeaveCheck Refusal(const QString& message, bool messageFirst = false)
+{
+    LeaveCheck check;
+    check.colour = Validity::Red;
+    check.message = message;
+    check.messageFirst = messageFirst;
+    return check;
 }
 
 }  // namespace
@@ -35,9 +45,9 @@ LeaveCheck WindLeave(const QString& text)
         return {};
     int value = 0;
     if (!plat::TryStrToInt(text, value))
-        return {Validity::Red, QStringLiteral("Must be a number between 0 and 360"), true};
+        return Refusal(QStringLiteral("Must be a number between 0 and 360"), true);
     if (!WindInRange(value))
-        return {Validity::Red, QStringLiteral("Must be between 0 and 360 degress")};
+        return Refusal(QStringLiteral("Must be between 0 and 360 degress"));
     return {};
 }
 
@@ -54,6 +64,13 @@ QString ChooseFromListMessage()
 QString MissingDataMessage()
 {
     return QStringLiteral("Some data is missing or wrong");
+}
+
+LeaveCheck ChoiceCheck(const QString& text, const QStringList& items)
+{
+    if (text.isEmpty() || items.contains(text))
+        return {};
+    return Refusal(ChooseFromListMessage());
 }
 
 Validity LengthTyping(const QString& text, const QStringList& items)
@@ -90,6 +107,17 @@ bool LengthInRange(const QString& text, const QStringList& items)
     return value <= last;
 }
 
+LeaveCheck LengthLeave(const QString& text, const QStringList& items, int unit)
+{
+    if (text.isEmpty())
+        return {};
+    LeaveCheck check;
+    if (!LengthInRange(text, items))
+        check = Refusal(LengthRangeMessage(items));
+    check.stored = course::LengthToNM(plat::StrToFloat(text), unit);
+    return check;
+}
+
 Validity PositionTyping(const QString& text, bool longitude, int format)
 {
     if (text.isEmpty())
@@ -121,6 +149,70 @@ QString PositionMessage(int code, bool longitude, int format)
                          : QStringLiteral("Format: DD.MM,MMM X where X is N(orth) or S(outh)");
     return longitude ? QStringLiteral("Format: DD.MM.SS,S X where X is E(ast) or W(est)")
                      : QStringLiteral("Format: DD.MM.SS,S X where X is N(orth) or S(outh)");
+}
+
+LeaveCheck PositionLeave(const QString& text, bool longitude, int format)
+{
+    if (text.isEmpty())
+        return {};
+    LeaveCheck check;
+    check.stored = geo::ParsePosition(text, longitude, format);
+    if (geo::IsPositionFailure(*check.stored)) {
+        const geo::Real48 stored = *check.stored;
+        check = Refusal(PositionMessage(geo::RoundToInt(stored), longitude, format), true);
+        check.stored = stored;
+    }
+    return check;
+}
+
+InputSetCheck CheckInputSet(const InputSet& set)
+{
+    const auto refuse = [](const QString& message) { return InputSetCheck{std::nullopt, message}; };
+    const QStringList names = set.course->BuoyNames();
+    const QStringList items = course::LengthItems(set.course->CourseHeader, set.unit);
+
+    if (set.wind.isEmpty())
+        return refuse(MissingDataMessage());
+    if (const LeaveCheck wind = WindLeave(set.wind); wind.Refused())
+        return refuse(wind.message);
+
+    if (set.reference.isEmpty())
+        return refuse(MissingDataMessage());
+    if (const LeaveCheck reference = ChoiceCheck(set.reference, names); reference.Refused())
+        return refuse(reference.message);
+
+    if (set.length.isEmpty())
+        return refuse(MissingDataMessage());
+    LeaveCheck length;
+    try {
+        length = LengthLeave(set.length, items, set.unit);
+    } catch (const plat::ConvertError& e) {
+        return refuse(e.text());
+    }
+    if (length.Refused())
+        return refuse(length.message);
+
+    geo::Real48 position[2];
+    const QString* texts[2] = {&set.latitude, &set.longitude};
+    for (int i = 0; i < 2; ++i) {
+        if (texts[i]->isEmpty())
+            return refuse(MissingDataMessage());
+        const LeaveCheck check = PositionLeave(*texts[i], i == 1, set.format);
+        if (check.Refused())
+            return refuse(check.message);
+        position[i] = *check.stored;
+    }
+
+    CalcInput input;
+    input.course = set.course;
+    input.wind = WindValue(set.wind);
+    input.reference = set.reference;
+    input.buoyNames = names;
+    input.lengthNM = *length.stored;
+    input.refLatitude = position[0];
+    input.refLongitude = position[1];
+    input.format = set.format;
+    return {input, {}};
 }
 
 }  // namespace calc

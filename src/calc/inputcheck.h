@@ -1,12 +1,18 @@
-// The input checks of the main window as plain functions, so that the window
-// and the command-line tool judge inputs alike. The window applies the
-// colours and shows the messages.
+// The input checks of the main window as plain functions, so that the window,
+// the command-line tool and every other caller judge inputs alike: for each
+// field the outcome (its colour), the message and the value the field stores.
+// The window applies the colours and shows the messages; CheckInputSet judges
+// a whole set of input texts at once, in the window's order.
 #pragma once
 
+#include "calc/calculation.h"
+#include "course/course.h"
 #include "geo/real48.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace calc {
 
@@ -17,14 +23,20 @@ enum class Validity {
     Red,     // rejected
 };
 
+// The outcome of a field's leave (or choice) check.
+struct LeaveCheck {
+    Validity colour = Validity::Normal;  // Red: the text is refused; Normal: accepted or empty
+    QString message;                     // the message to show, "" for none
+    bool messageFirst = false;           // the message is shown before the colour changes
+    std::optional<geo::Real48> stored;   // the value the field stores on leaving, if it stores one
+
+    bool Refused() const { return colour == Validity::Red; }
+};
+
 // Wind direction, a whole number 0..360.
 Validity WindTyping(const QString& text);
-// On leaving: the message to show ("" for none) and the colour.
-struct LeaveCheck {
-    Validity colour = Validity::Normal;
-    QString message;
-    bool messageFirst = false;  // the message is shown before the colour changes
-};
+// On leaving: not a number gives the message first, then red; out of range
+// gives red, then the message. Nothing is stored.
 LeaveCheck WindLeave(const QString& text);
 // The wind value for a valid wind text (360 stays 360).
 int WindValue(const QString& text);
@@ -34,6 +46,10 @@ QString ChooseFromListMessage();
 // "Some data is missing or wrong": a calculation with an empty or invalid input.
 QString MissingDataMessage();
 
+// A choice field (reference buoy): a text that is not one of the items,
+// exactly, is refused with ChooseFromListMessage. Nothing is stored.
+LeaveCheck ChoiceCheck(const QString& text, const QStringList& items);
+
 // Course length against the first and last item of the length choice.
 // Typing: a text (or item) that is not a number gives Red.
 Validity LengthTyping(const QString& text, const QStringList& items);
@@ -42,6 +58,11 @@ QString LengthRangeMessage(const QStringList& items);
 // Leaving: throws plat::ConvertError when the text or an item is not a number
 // (or the list is empty). `inRange` tells the colour: Normal when inside.
 bool LengthInRange(const QString& text, const QStringList& items);
+// On leaving: red, then LengthRangeMessage, when outside the range. The
+// length in nautical miles (`unit` 0 meters, 1 nautical miles) is stored
+// whether inside or not. Throws plat::ConvertError as LengthInRange does,
+// before anything is decided, so that colour and stored length stay.
+LeaveCheck LengthLeave(const QString& text, const QStringList& items, int unit);
 
 // Positions: typing colours silver for a failure code.
 Validity PositionTyping(const QString& text, bool longitude, int format);
@@ -49,5 +70,31 @@ Validity PositionTyping(const QString& text, bool longitude, int format);
 // the code alone. A code outside 181..186 (an overlong fraction field can give
 // any value above 180) gets the format message of 181.
 QString PositionMessage(int code, bool longitude, int format);
+// On leaving: the parsed position is stored, a failure code too; a failure
+// gives its message first, then red.
+LeaveCheck PositionLeave(const QString& text, bool longitude, int format);
+
+// A whole set of input texts, as the window's fields hold them.
+struct InputSet {
+    const course::CourseData* course = nullptr;  // a loaded course
+    QString wind, reference, length, latitude, longitude;
+    int unit = 0;    // of the length text: 0 meters, 1 nautical miles
+    int format = 0;  // of the position texts
+};
+
+// The judgement of a whole input set: the calculation's input, or the first
+// refusal's message.
+struct InputSetCheck {
+    std::optional<CalcInput> input;
+    QString message;
+
+    bool Accepted() const { return input.has_value(); }
+};
+
+// Judges wind, reference, length, latitude and longitude in this order, each
+// as its field's check does; an empty text is refused with
+// MissingDataMessage, a number error with its plat::ConvertError text.
+// The input's reference names the first matching buoy of set.course.
+InputSetCheck CheckInputSet(const InputSet& set);
 
 }  // namespace calc

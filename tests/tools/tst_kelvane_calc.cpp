@@ -11,6 +11,7 @@
 #include "course/lengths.h"
 #include "geo/position.h"
 #include "platform/convert.h"
+#include "platform/version.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,7 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void help();
+    void version();
 
 private:
     Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"));
@@ -309,6 +311,14 @@ void TestKelvaneCalc::help()
     QCOMPARE(r.err, QByteArray());
     QVERIFY(r.out.startsWith("usage: kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE"));
     QVERIFY(r.out.contains("--lengths"));
+}
+
+void TestKelvaneCalc::version()
+{
+    const Result r = Run({"--version"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, QByteArray("kelvane-calc ") + plat::kProgramVersion + '\n');
 }
 
 QTEST_GUILESS_MAIN(TestKelvaneCalc)
