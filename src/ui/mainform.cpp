@@ -9,8 +9,6 @@
 #include "course/setupfile.h"
 #include "diagram/diagram.h"
 #include "diagram/paintercanvas.h"
-#include "geo/position.h"
-#include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
@@ -342,7 +340,7 @@ bool TMainForm::LoadCourseFile(const QString& path)
     s.Course = std::move(result.data);
     FillReferenceChoices();
     FillLengthChoices(s.DistanceUnit);
-    DrawCourseDiagram(true);
+    DrawCourseDiagram();
     return true;
 }
 
@@ -368,7 +366,7 @@ void TMainForm::FillLengthChoices(int unit)
     SetComboText(LengthEdit, course::CarryLengthText(oldText, unit, items));
 }
 
-void TMainForm::DrawCourseDiagram(bool)
+void TMainForm::DrawCourseDiagram()
 {
     // Qt paints only in paint events: show the title now and draw the whole
     // diagram, erased first, at the next paint.
@@ -390,7 +388,21 @@ void TMainForm::FormPaint(QPainter& painter)
 }
 
 // ---------------------------------------------------------------------------
-// Input checks
+// Input checks: the library judges, the window colours the field and shows the
+// message in the order the check gives.
+
+namespace {
+
+void ShowLeaveCheck(QWidget* field, const calc::LeaveCheck& check)
+{
+    if (check.messageFirst)
+        plat::Messages().ShowError(check.message);
+    SetFieldValidity(field, check.colour);
+    if (!check.messageFirst && !check.message.isEmpty())
+        plat::Messages().ShowError(check.message);
+}
+
+}  // namespace
 
 void TMainForm::WindEditChange()
 {
@@ -400,13 +412,7 @@ void TMainForm::WindEditChange()
 
 void TMainForm::WindEditExit()
 {
-    // Not a number: the message, then red; out of range: red, then the message.
-    const calc::LeaveCheck check = calc::WindLeave(WindEdit->text());
-    if (check.messageFirst)
-        plat::Messages().ShowError(check.message);
-    SetFieldValidity(WindEdit, check.colour);
-    if (!check.messageFirst && !check.message.isEmpty())
-        plat::Messages().ShowError(check.message);
+    ShowLeaveCheck(WindEdit, calc::WindLeave(WindEdit->text()));
 }
 
 void TMainForm::CourseEditChange()
@@ -425,19 +431,21 @@ void TMainForm::CourseEditChange()
     }
     // The chosen item; a text typed like an item without choosing it takes
     // the first matching item.
-    int index = CourseEdit->currentIndex();
-    if (index < 0 || CourseEdit->itemText(index) != text)
-        index = ComboItems(CourseEdit).indexOf(text);
-    if (index < 0) {
+    const QStringList courses = ComboItems(CourseEdit);
+    const calc::LeaveCheck check = calc::ChoiceCheck(text, courses);
+    if (check.Refused()) {
         ClearCourseDiagram();
         ClearComboItems(ReferenceEdit);
         ReferenceEdit->setEnabled(false);
         ClearComboItems(LengthEdit);
         LengthEdit->setEnabled(false);
-        plat::Messages().ShowError(calc::ChooseFromListMessage());
-        SetFieldValidity(CourseEdit, calc::Validity::Red);
+        plat::Messages().ShowError(check.message);
+        SetFieldValidity(CourseEdit, check.colour);
         return;
     }
+    int index = CourseEdit->currentIndex();
+    if (index < 0 || CourseEdit->itemText(index) != text)
+        index = static_cast<int>(courses.indexOf(text));
     ClearComboItems(ReferenceEdit);
     ReferenceEdit->setEnabled(true);
     ClearComboItems(LengthEdit);
@@ -455,14 +463,12 @@ void TMainForm::ReferenceEditChange()
         SetFieldValidity(ReferenceEdit, calc::Validity::Normal);
         return;
     }
-    if (!ComboItems(ReferenceEdit).contains(text)) {
-        SetFieldValidity(ReferenceEdit, calc::Validity::Red);
-        DrawCourseDiagram(true);
-        plat::Messages().ShowError(calc::ChooseFromListMessage());
-        return;
-    }
-    SetFieldValidity(ReferenceEdit, calc::Validity::Normal);
-    DrawCourseDiagram(true);
+    // Refused: red, the diagram redrawn without a reference, then the message.
+    const calc::LeaveCheck check = calc::ChoiceCheck(text, ComboItems(ReferenceEdit));
+    SetFieldValidity(ReferenceEdit, check.colour);
+    DrawCourseDiagram();
+    if (check.Refused())
+        plat::Messages().ShowError(check.message);
 }
 
 void TMainForm::LengthEditChange()
@@ -483,16 +489,11 @@ void TMainForm::LengthEditExit()
         SetFieldValidity(LengthEdit, calc::Validity::Normal);
         return;
     }
-    const QStringList items = ComboItems(LengthEdit);
-    // A text or item that is not a number is not caught here: the general
-    // error report names it, and colour and length stay as they were.
-    if (!calc::LengthInRange(text, items)) {
-        SetFieldValidity(LengthEdit, calc::Validity::Red);
-        plat::Messages().ShowError(calc::LengthRangeMessage(items));
-    } else {
-        SetFieldValidity(LengthEdit, calc::Validity::Normal);
-    }
-    State().CourseLengthNM = course::LengthToNM(plat::StrToFloat(text), State().DistanceUnit);
+    // A text or item that is not a number throws: the general error report
+    // names it, and colour and length stay as they were.
+    const calc::LeaveCheck check = calc::LengthLeave(text, ComboItems(LengthEdit), State().DistanceUnit);
+    ShowLeaveCheck(LengthEdit, check);
+    State().CourseLengthNM = *check.stored;
 }
 
 void TMainForm::PositionEditChange(QLineEdit* edit, bool longitude)
@@ -513,15 +514,11 @@ void TMainForm::PositionEditExit(QLineEdit* edit, bool longitude)
         SetFieldValidity(edit, calc::Validity::Normal);
         return;
     }
+    // The value is stored, a failure code too, before the message shows.
     core::ProgramState& s = State();
-    const geo::Real48 value = geo::ParsePosition(text, longitude, s.PositionFormat);
-    (longitude ? s.RefLongitude : s.RefLatitude) = value;
-    if (geo::IsPositionFailure(value)) {
-        plat::Messages().ShowError(calc::PositionMessage(geo::RoundToInt(value), longitude, s.PositionFormat));
-        SetFieldValidity(edit, calc::Validity::Red);
-        return;
-    }
-    SetFieldValidity(edit, calc::Validity::Normal);
+    const calc::LeaveCheck check = calc::PositionLeave(text, longitude, s.PositionFormat);
+    (longitude ? s.RefLongitude : s.RefLatitude) = *check.stored;
+    ShowLeaveCheck(edit, check);
 }
 
 void TMainForm::LattitudeEditChange() { PositionEditChange(LattitudeEdit, false); }
@@ -607,7 +604,7 @@ void TMainForm::UndoClick()
     LoadCourseFile(path);
     SetComboText(ReferenceEdit, inputs.reference);
     SetComboText(LengthEdit, inputs.length);
-    DrawCourseDiagram(true);
+    DrawCourseDiagram();
     emit ResultShown();
 }
 

@@ -87,7 +87,7 @@ public:
     void FillReferenceChoices();
     void FillLengthChoices(int unit);
     // Redraws the diagram (at the next paint; the course title shows at once).
-    void DrawCourseDiagram(bool clear);
+    void DrawCourseDiagram();
     void ClearCourseDiagram();
     bool InputsReady() const;
     void RunCalculation();

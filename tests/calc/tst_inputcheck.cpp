@@ -1,5 +1,8 @@
-// The input checks: colours and messages for wind, length and positions.
+// The input checks: colours, messages and stored values for wind, the
+// choices, length and positions, and the judgement of a whole input set.
 #include "calc/inputcheck.h"
+#include "calctest.h"
+#include "course/lengths.h"
 #include "geo/position.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -31,6 +34,11 @@ private slots:
     void positionTyping();
     void positionMessages_data();
     void positionMessages();
+    void choice_data();
+    void choice();
+    void inputSet_data();
+    void inputSet();
+    void inputSetAccepted();
 };
 
 void TestInputCheck::wind_data()
@@ -128,10 +136,19 @@ void TestInputCheck::lengthOnLeaving()
         } catch (const plat::ConvertError& e) {
             QCOMPARE(e.text(), error);
         }
+        QVERIFY_THROWS_EXCEPTION(plat::ConvertError, calc::LengthLeave(text, items, 0));
         return;
     }
     QCOMPARE(calc::LengthInRange(text, items), inRange);
     QCOMPARE(calc::LengthRangeMessage(items), QStringLiteral("Out of Range. Please chose between 500 and 2000"));
+
+    // The leave check stores the length in miles, inside the range or not.
+    const calc::LeaveCheck check = calc::LengthLeave(text, items, 0);
+    QCOMPARE(check.Refused(), !inRange);
+    QCOMPARE(check.message, inRange ? QString() : calc::LengthRangeMessage(items));
+    QVERIFY(!check.messageFirst);
+    QVERIFY(check.stored.has_value());
+    QCOMPARE(static_cast<double>(*check.stored), static_cast<double>(course::LengthToNM(plat::StrToFloat(text), 0)));
 }
 
 void TestInputCheck::positionTyping_data()
@@ -197,6 +214,136 @@ void TestInputCheck::positionMessages()
     const geo::Real48 value = geo::ParsePosition(text, longitude, format);
     QVERIFY(geo::IsPositionFailure(value));
     QCOMPARE(calc::PositionMessage(geo::RoundToInt(value), longitude, format), message);
+
+    // The leave check of a non-empty text: the failure code is stored, the
+    // message comes before the red.
+    if (text.isEmpty())
+        return;
+    const calc::LeaveCheck check = calc::PositionLeave(text, longitude, format);
+    QCOMPARE(check.colour, calc::Validity::Red);
+    QCOMPARE(check.message, message);
+    QVERIFY(check.messageFirst);
+    QVERIFY(check.stored.has_value());
+    QCOMPARE(geo::RoundToInt(*check.stored), geo::RoundToInt(value));
+}
+
+void TestInputCheck::choice_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("an item") << "Windward" << false;
+    QTest::newRow("other letter case") << "windward" << true;
+    QTest::newRow("part of an item") << "Wind" << true;
+    QTest::newRow("trailing space") << "Start " << true;
+}
+
+void TestInputCheck::choice()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    const calc::LeaveCheck check = calc::ChoiceCheck(text, {"Start", "Windward"});
+    QCOMPARE(check.Refused(), refused);
+    QCOMPARE(check.message, refused ? calc::ChooseFromListMessage() : QString());
+    QVERIFY(!check.stored);
+}
+
+namespace {
+
+const course::CourseData kCourse = calctest::MakeCourse({{"Start", "100", "150"}, {"Windward", "100", "50"}}, {{"Boat", "0", "0"}});
+
+calc::InputSet ValidSet()
+{
+    calc::InputSet set;
+    set.course = &kCourse;
+    set.wind = QStringLiteral("0");
+    set.reference = QStringLiteral("Start");
+    set.length = QStringLiteral("1852");
+    set.latitude = QStringLiteral("55.40,000 N");
+    set.longitude = QStringLiteral("009.05,000 E");
+    return set;
+}
+
+}  // namespace
+
+// The first refusal in the window's order wins; each refusal is its field's.
+void TestInputCheck::inputSet_data()
+{
+    QTest::addColumn<QStringList>("texts");  // wind, reference, length, latitude, longitude
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("message");
+
+    const QString missing = calc::MissingDataMessage();
+    const QString choose = calc::ChooseFromListMessage();
+    const QString range = QStringLiteral("Out of Range. Please chose between 500 and 2000");
+    const QStringList valid = {"0", "Start", "1852", "55.40,000 N", "009.05,000 E"};
+    auto with = [&](int i, const QString& text) {
+        QStringList texts = valid;
+        texts[i] = text;
+        return texts;
+    };
+    QTest::newRow("all wrong: the wind first") << QStringList{"x", "x", "x", "x", "x"} << 0 << 0
+                                               << "Must be a number between 0 and 360";
+    QTest::newRow("wind empty") << with(0, "") << 0 << 0 << missing;
+    QTest::newRow("wind out of range") << with(0, "361") << 0 << 0 << "Must be between 0 and 360 degress";
+    QTest::newRow("reference empty") << with(1, "") << 0 << 0 << missing;
+    QTest::newRow("reference an extra point") << with(1, "Boat") << 0 << 0 << choose;
+    QTest::newRow("reference before the length") << QStringList{"0", "start", "x", "x", "x"} << 0 << 0 << choose;
+    QTest::newRow("length empty") << with(2, "") << 0 << 0 << missing;
+    QTest::newRow("length not a number") << with(2, "1852m") << 0 << 0 << "'1852m' is not a valid floating point value";
+    QTest::newRow("length above the range") << with(2, "2001") << 0 << 0 << range;
+    QTest::newRow("length in miles against miles")
+        << with(2, "1.1") << 1 << 0 << "Out of Range. Please chose between 0.269 and 1.079";
+    QTest::newRow("latitude empty") << with(3, "") << 0 << 0 << missing;
+    QTest::newRow("latitude before the longitude") << QStringList{"0", "Start", "1852", "89.60,000 N", "x"} << 0 << 0
+                                                   << "Minutes are out of range";
+    QTest::newRow("latitude in the other format") << valid << 0 << 1
+                                                  << "Format: DD.MM.SS,S X where X is N(orth) or S(outh)";
+    QTest::newRow("longitude empty") << with(4, "") << 0 << 0 << missing;
+    QTest::newRow("longitude letter") << with(4, "009.05,000 N") << 0 << 0 << "Please specify E for East or W for West";
+}
+
+void TestInputCheck::inputSet()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(int, unit);
+    QFETCH(int, format);
+    QFETCH(QString, message);
+
+    calc::InputSet set = ValidSet();
+    set.wind = texts[0];
+    set.reference = texts[1];
+    set.length = texts[2];
+    set.latitude = texts[3];
+    set.longitude = texts[4];
+    set.unit = unit;
+    set.format = format;
+    const calc::InputSetCheck check = calc::CheckInputSet(set);
+    QVERIFY(!check.Accepted());
+    QCOMPARE(check.message, message);
+}
+
+// An accepted set gives the calculation's input as the window's fields store it.
+void TestInputCheck::inputSetAccepted()
+{
+    calc::InputSet set = ValidSet();
+    set.wind = QStringLiteral("360");
+    set.unit = 1;
+    set.length = QStringLiteral("1");
+    const calc::InputSetCheck check = calc::CheckInputSet(set);
+    QVERIFY2(check.Accepted(), qPrintable(check.message));
+    const calc::CalcInput& input = *check.input;
+    QCOMPARE(input.course, &kCourse);
+    QCOMPARE(input.wind, 360);
+    QCOMPARE(input.reference, QStringLiteral("Start"));
+    QCOMPARE(input.buoyNames, (QStringList{"Start", "Windward"}));
+    QCOMPARE(static_cast<double>(input.lengthNM), static_cast<double>(course::LengthToNM(1, 1)));
+    QCOMPARE(static_cast<double>(input.refLatitude), static_cast<double>(geo::ParsePosition(set.latitude, false, 0)));
+    QCOMPARE(static_cast<double>(input.refLongitude), static_cast<double>(geo::ParsePosition(set.longitude, true, 0)));
+    QCOMPARE(input.format, 0);
+    QVERIFY(check.message.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestInputCheck)
