@@ -1,6 +1,5 @@
 #include "course/course.h"
 
-#include "course/lengths.h"
 #include "geo/real48.h"
 #include "platform/convert.h"
 #include "platform/errors.h"

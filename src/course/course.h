@@ -33,6 +33,10 @@ enum HeaderLine : int {
     kHeaderLineCount = 15,
 };
 
+// The most lengths a course may offer (LengthMin to LengthMax in steps of
+// LengthStep); a course file that offers more is refused.
+inline constexpr int kMaxLengthItems = 10000;
+
 // Line numbers inside a point record.
 enum PointField : int {
     kPointName = 0,

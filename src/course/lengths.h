@@ -9,9 +9,6 @@
 
 namespace course {
 
-// The most lengths a course may offer; a course file that offers more is refused.
-inline constexpr int kMaxLengthItems = 10000;
-
 // unit: 0 meters, any other value nautical miles.
 inline QString LengthLabelCaption(int unit) { return unit == 0 ? QStringLiteral("Length (M)") : QStringLiteral("Length (NM)"); }
 
@@ -19,7 +16,7 @@ inline QString LengthLabelCaption(int unit) { return unit == 0 ? QStringLiteral(
 // ... up to LengthMax; in nautical miles each meter value times 1/1852, held
 // as Real48, in the general format cut to its first 5 characters (never into
 // the whole part). With a step of 0 or less nothing is offered; at most
-// kMaxLengthItems items are built.
+// kMaxLengthItems (course/course.h) items are built.
 // Throws plat::ConvertError when a header line 3..5 is not a whole number.
 QStringList LengthItems(const QStringList& header, int unit);
 

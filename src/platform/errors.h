@@ -1,6 +1,6 @@
 // Errors of the platform layer. Every command of the program lets these
 // propagate to the event boundary, where the general error report shows the
-// text in one modal box and the program goes on (see errorreport.h).
+// text in one modal box and the program goes on (ui::Guarded, ui/runtime.h).
 #pragma once
 
 #include <QString>

@@ -565,8 +565,6 @@ void TMainForm::RunCalculation()
     emit ResultShown();
 }
 
-void TMainForm::TakeUndoSnapshot() { TakeUndoSnapshot(GridContents()); }
-
 void TMainForm::TakeUndoSnapshot(const calc::GridModel& grid)
 {
     core::ProgramState& s = State();

@@ -91,8 +91,7 @@ public:
     void ClearCourseDiagram();
     bool InputsReady() const;
     void RunCalculation();
-    void TakeUndoSnapshot();
-    // The same, with the grid as just written into the window.
+    // Records the inputs and the grid as just written into the window.
     void TakeUndoSnapshot(const calc::GridModel& grid);
 
     // The grid as a plain model, and back.
