@@ -11,6 +11,9 @@ PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liber
             libgeographiclib-dev geographiclib-tools libgps-dev gpsd gpsd-clients qt6-positioning-dev qt6-serialport-dev \
             gpsbabel poppler-utils desktop-file-utils appstream lintian locales dpkg-dev file
 
+COMMA_LOCALE    := de_DE.UTF-8
+COMMA_LOCALE_RE := de_DE\.utf-\?8
+
 .PHONY: run test bench build deps clean fuzz
 
 deps:
@@ -23,6 +26,17 @@ deps:
 	    echo "Some packages are missing. Install them with:"; \
 	    echo "  sudo apt-get install -y $$missing"; \
 	    exit 1; \
+	  fi; \
+	fi
+	@# The tests of a comma decimal separator need a locale that has one.
+	@if ! locale -a 2>/dev/null | grep -qix '$(COMMA_LOCALE_RE)'; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Generating the locale $(COMMA_LOCALE)"; \
+	    grep -q '^$(COMMA_LOCALE) UTF-8' /etc/locale.gen 2>/dev/null || echo '$(COMMA_LOCALE) UTF-8' >>/etc/locale.gen; \
+	    locale-gen >/dev/null || exit 1; \
+	  else \
+	    echo "The locale $(COMMA_LOCALE) is missing; its tests will skip. Generate it with:"; \
+	    echo "  sudo sh -c \"echo '$(COMMA_LOCALE) UTF-8' >>/etc/locale.gen && locale-gen\""; \
 	  fi; \
 	fi
 
