@@ -16,6 +16,8 @@ namespace {
 const QStringList kMeters = {"500", "750", "1000", "1250", "1500", "1750", "2000"};
 const QStringList kMiles = {"0.269", "0.404", "0.539", "0.674", "0.809", "0.944", "1.079"};
 
+bool Same(geo::Real48 a, geo::Real48 b) { return a.ToBytes() == b.ToBytes(); }
+
 }  // namespace
 
 class TestInputCheck : public QObject {
@@ -148,7 +150,7 @@ void TestInputCheck::lengthOnLeaving()
     QCOMPARE(check.message, inRange ? QString() : calc::LengthRangeMessage(items));
     QVERIFY(!check.messageFirst);
     QVERIFY(check.stored.has_value());
-    QCOMPARE(static_cast<double>(*check.stored), static_cast<double>(course::LengthToNM(plat::StrToFloat(text), 0)));
+    QVERIFY(Same(*check.stored, course::LengthToNM(plat::StrToFloat(text), 0)));
 }
 
 void TestInputCheck::positionTyping_data()
@@ -224,7 +226,7 @@ void TestInputCheck::positionMessages()
     QCOMPARE(check.message, message);
     QVERIFY(check.messageFirst);
     QVERIFY(check.stored.has_value());
-    QCOMPARE(geo::RoundToInt(*check.stored), geo::RoundToInt(value));
+    QVERIFY(Same(*check.stored, value));
 }
 
 void TestInputCheck::choice_data()
@@ -339,9 +341,9 @@ void TestInputCheck::inputSetAccepted()
     QCOMPARE(input.wind, 360);
     QCOMPARE(input.reference, QStringLiteral("Start"));
     QCOMPARE(input.buoyNames, (QStringList{"Start", "Windward"}));
-    QCOMPARE(static_cast<double>(input.lengthNM), static_cast<double>(course::LengthToNM(1, 1)));
-    QCOMPARE(static_cast<double>(input.refLatitude), static_cast<double>(geo::ParsePosition(set.latitude, false, 0)));
-    QCOMPARE(static_cast<double>(input.refLongitude), static_cast<double>(geo::ParsePosition(set.longitude, true, 0)));
+    QVERIFY(Same(input.lengthNM, course::LengthToNM(1, 1)));
+    QVERIFY(Same(input.refLatitude, geo::ParsePosition(set.latitude, false, 0)));
+    QVERIFY(Same(input.refLongitude, geo::ParsePosition(set.longitude, true, 0)));
     QCOMPARE(input.format, 0);
     QVERIFY(check.message.isEmpty());
 }
