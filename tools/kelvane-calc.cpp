@@ -53,7 +53,11 @@ const char kDescription[] =
     "Numbers use the decimal separator of the locale. A refused input prints\n"
     "its message on standard error and exits with status 2.";
 
+// The values of the choice options, each at the index of its meaning.
 enum class Output { Grid, Csv, Gpx };
+const QStringList kOutputs = {"grid", "csv", "gpx"};
+const QStringList kUnits = {"m", "nm"};       // course::LengthItems' unit
+const QStringList kFormats = {"ddm", "dms"};  // the position text format
 
 // Every option of the tool, declared once: the parser, the help text and
 // ReadInputs use these.
@@ -84,9 +88,16 @@ struct OptionSet {
         return {&wind, &reference, &length, &latitude, &longitude};
     }
 
+    // Every option, in the order the help lists them.
+    QList<const QCommandLineOption*> All() const
+    {
+        return {&help, &version, &wind, &reference, &length, &latitude, &longitude, &unit, &format, &output, &lengths};
+    }
+
     void AddTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({help, version, wind, reference, length, latitude, longitude, unit, format, output, lengths});
+        for (const QCommandLineOption* option : All())
+            parser.addOption(*option);
         parser.addPositionalArgument("COURSEFILE", "a course file (*.crs)");
     }
 };
@@ -155,13 +166,13 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
         return std::nullopt;
 
     QString error;
-    const std::optional<int> unit = Choice(parser, o.unit, {"m", "nm"}, error);
+    const std::optional<int> unit = Choice(parser, o.unit, kUnits, error);
     if (!unit)
         return error;
-    const std::optional<int> format = Choice(parser, o.format, {"ddm", "dms"}, error);
+    const std::optional<int> format = Choice(parser, o.format, kFormats, error);
     if (!format)
         return error;
-    const std::optional<int> output = Choice(parser, o.output, {"grid", "csv", "gpx"}, error);
+    const std::optional<int> output = Choice(parser, o.output, kOutputs, error);
     if (!output)
         return error;
     in.texts.unit = *unit;
