@@ -1,5 +1,5 @@
 // kelvane-calc run as a process: its three outputs, the length list, every
-// refused input with its message and exit status 2, and usage errors.
+// refused input with its message and exit status 2, usage errors, help and version.
 //
 // The fixture course data/small.crs has the buoys Start (100,150),
 // "Windward, top" (100,50) and 'Gate "A" & <B>' (150,150) and an extra point
