@@ -29,6 +29,7 @@ QStringList Files(const QString& dir)
 {
     QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
     names.removeAll(QStringLiteral(".filler"));
+    names.sort();
     return names;
 }
 
