@@ -174,7 +174,7 @@ void RemoveStaleTemporaries(const QString& path)
     const QFileInfo target(path);
     const QDir dir = target.absoluteDir();
     const QRegularExpression temporary(QLatin1Char('^') + QRegularExpression::escape(target.fileName()) +
-                                       QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+                                       QStringLiteral("\\.[A-Za-z]{6}$"));
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
         if (temporary.match(entry.fileName()).hasMatch())
             QFile::remove(entry.absoluteFilePath());

@@ -39,8 +39,8 @@ QByteArray ReadFileBytes(const QString& path, qint64 maxBytes = kMaxReadBytes);
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeReplace = {});
 
 // Removes the temporary files a writer killed just before its rename left
-// beside `path` (its name, a dot and six letters or digits). Best effort:
-// a file that cannot be removed is left.
+// beside `path`: its name, a dot and six letters, as QSaveFile names them.
+// Best effort: a file that cannot be removed is left.
 void RemoveStaleTemporaries(const QString& path);
 
 // The absolute path of `path` with native separators, as messages name files.

@@ -56,6 +56,7 @@ private slots:
     void removeCourse_data();
     void removeCourse();
     void writeIsWholeInCrLf();
+    void saveRemovesStaleTemporaries();
     void failedWriteLeavesTheOldFile();
 
 private:
@@ -320,6 +321,35 @@ void TestSetupFile::failedWriteLeavesTheOldFile()
     QVERIFY_THROWS_EXCEPTION(plat::FileError, course::RegenerateSetupFile(program_->path()));
     QCOMPARE(ReadBytes(Setup()), old);
     QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Setup.dat"});
+}
+
+// What a writer killed between naming its temporary file and the rename
+// leaves; the next save of the same file clears it, and nothing else.
+void TestSetupFile::saveRemovesStaleTemporaries()
+{
+    const QStringList stale{"Setup.dat.AbCdEf", "Setup.dat.uUZQGi"};
+    const QStringList staleBackups{"Setup.dat.bak.QwErTy"};
+    const QStringList kept{"Other.dat.AbCdEf", "Setup.dat.AbCdE", "Setup.dat.AbCdEfG", "Setup.dat.Ab1dEf", "Setup.dat.bak.1"};
+    for (const QString& name : stale + staleBackups + kept)
+        WriteBytes(program_->filePath(name), "[SetupFile. DO NOT EDIT]\r\n");
+    const auto files = [this] {
+        QStringList names = QDir(program_->path()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+
+    course::WriteSetupLines(program_->path(), {kHeader});
+    QStringList expected = QStringList{"Setup.dat"} + staleBackups + kept;
+    expected.sort();
+    QCOMPARE(files(), expected);
+
+    WriteBytes(Setup(), "damaged\n");
+    course::RegenerateSetupFile(program_->path());
+    // The older backup moved one place down.
+    expected = QStringList{"Setup.dat", "Setup.dat.bak", "Setup.dat.bak.2"} + kept;
+    expected.removeAll("Setup.dat.bak.1");
+    expected.sort();
+    QCOMPARE(files(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSetupFile)

@@ -15,9 +15,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,15 +69,21 @@ private slots:
     void usageErrors();
     void help();
     void version();
+    void unreadableCourseFile_data();
+    void unreadableCourseFile();
+    void failedStandardOutputIsAnError_data();
+    void failedStandardOutputIsAnError();
 
 private:
-    Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"));
+    Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"), const QString& standardOutput = {});
     QTemporaryDir dir_;
 };
 
-Result TestKelvaneCalc::Run(const QStringList& args, const QString& locale)
+Result TestKelvaneCalc::Run(const QStringList& args, const QString& locale, const QString& standardOutput)
 {
     QProcess process;
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), locale);
     process.setProcessEnvironment(env);
@@ -319,6 +328,66 @@ void TestKelvaneCalc::version()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.out, QByteArray("kelvane-calc ") + plat::kProgramVersion + '\n');
+}
+
+void TestKelvaneCalc::unreadableCourseFile_data()
+{
+    QTest::addColumn<QString>("file");     // a name in the test directory, or an absolute path
+    QTest::addColumn<QString>("message");  // after the quoted path
+    QTest::newRow("/dev/zero") << "/dev/zero" << ": it is a character device, not a regular file";
+    QTest::newRow("/dev/urandom") << "/dev/urandom" << ": it is a character device, not a regular file";
+    QTest::newRow("named pipe") << "pipe.crs" << ": it is a named pipe, not a regular file";
+    QTest::newRow("directory") << "folder.crs" << ": it is a directory, not a regular file";
+    QTest::newRow("over 16 MB") << "huge.crs" << ": it is larger than 16 MB (16777216 bytes), the most this program reads";
+    QTest::newRow("empty name") << "" << ": no file name was given";
+}
+
+// Each read for ever, blocked or took gigabytes before; now one line on
+// standard error, before anything is read, and nothing else.
+void TestKelvaneCalc::unreadableCourseFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QString path = file;
+    if (!file.isEmpty() && !file.startsWith(u'/')) {
+        path = dir_.filePath(file);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        if (file == QLatin1String("pipe.crs")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (file == QLatin1String("folder.crs")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile huge(path);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(16 * 1024 * 1024 + 1));
+        }
+    }
+    for (const QStringList& options : {QStringList{"--lengths"}, CalcArgs()}) {
+        const Result r = Run(QStringList{path} + options);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, QByteArray());
+        const QString verb = file.isEmpty() ? QStringLiteral("open") : QStringLiteral("read");
+        QCOMPARE(QString::fromUtf8(r.err), "Cannot " + verb + " file \"" + path + "\"" + message + "\n");
+    }
+}
+
+void TestKelvaneCalc::failedStandardOutputIsAnError_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("grid") << QStringList{kFixture} + CalcArgs();
+    QTest::newRow("gpx") << QStringList{kFixture} + CalcArgs("--output", "gpx");
+    QTest::newRow("lengths") << QStringList{kFixture, "--lengths"};
+    QTest::newRow("help") << QStringList{"--help"};
+}
+
+void TestKelvaneCalc::failedStandardOutputIsAnError()
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        QSKIP("no /dev/full here");
+    QFETCH(QStringList, args);
+    const Result r = Run(args, QStringLiteral("C.UTF-8"), QStringLiteral("/dev/full"));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QByteArray("kelvane-calc: cannot write to standard output: No space left on device\n"));
 }
 
 QTEST_GUILESS_MAIN(TestKelvaneCalc)
