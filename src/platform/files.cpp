@@ -167,6 +167,12 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, const std
     }
     if (!file.commit())
         throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(where, file.errorString()));
+
+    // The rename on the disk too. The new file is in place whatever this
+    // says, so a failure here is no failed write.
+    const Descriptor dir(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
 }
 
 void RemoveStaleTemporaries(const QString& path)

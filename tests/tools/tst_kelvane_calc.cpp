@@ -16,10 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointF>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <sys/stat.h>
 
 namespace {
@@ -73,6 +76,8 @@ private slots:
     void unreadableCourseFile();
     void failedStandardOutputIsAnError_data();
     void failedStandardOutputIsAnError();
+    void gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel_data();
+    void gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel();
 
 private:
     Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"), const QString& standardOutput = {});
@@ -388,6 +393,59 @@ void TestKelvaneCalc::failedStandardOutputIsAnError()
     const Result r = Run(args, QStringLiteral("C.UTF-8"), QStringLiteral("/dev/full"));
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QByteArray("kelvane-calc: cannot write to standard output: No space left on device\n"));
+}
+
+void TestKelvaneCalc::gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel_data()
+{
+    // Start, Windward and the gate, as latitude and longitude in degrees.
+    QTest::addColumn<QString>("wind");
+    QTest::addColumn<QString>("lat");
+    QTest::addColumn<QString>("lon");
+    QTest::addColumn<QList<QPointF>>("expected");  // x: latitude, y: longitude
+    // The gate lies half a mile east: 0.5 / cos(89.9667 deg) minutes = 14.32 degrees.
+    QTest::newRow("near the north pole") << "0" << "89.58,000 N" << "10.00,000 E"
+                                         << QList<QPointF>{{89.966667, 10}, {89.983333, 10}, {89.966667, 24.323946}};
+    QTest::newRow("near the south pole") << "0" << "89.58,000 S" << "10.00,000 E"
+                                         << QList<QPointF>{{-89.966667, 10}, {-89.95, 10}, {-89.966667, 24.323946}};
+    QTest::newRow("east across the 180th meridian") << "0" << "00.00,000 N" << "179.59,800 E"
+                                                    << QList<QPointF>{{0, 179.996667}, {0.016667, 179.996667}, {0, -179.995}};
+    QTest::newRow("west across the 180th meridian") << "180" << "00.00,000 N" << "179.59,800 W"
+                                                    << QList<QPointF>{{0, -179.996667}, {-0.016667, -179.996667}, {0, 179.995}};
+}
+
+void TestKelvaneCalc::gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel()
+{
+    const QString gpsbabel = QStandardPaths::findExecutable(QStringLiteral("gpsbabel"));
+    if (gpsbabel.isEmpty())
+        QSKIP("gpsbabel is not installed: cannot read the GPX back");
+    QFETCH(QString, wind);
+    QFETCH(QString, lat);
+    QFETCH(QString, lon);
+    QFETCH(QList<QPointF>, expected);
+
+    const Result r = Run(QStringList{kFixture, "--wind", wind, "--reference", "Start", "--length", "1852", "--lat", lat, "--lon", lon,
+                                     "--output", "gpx"});
+    QCOMPARE(r.exitCode, 0);
+    const QString gpx = dir_.filePath(QStringLiteral("course.gpx"));
+    {
+        QFile file(gpx);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(r.out) == r.out.size());
+    }
+    QProcess babel;
+    babel.start(gpsbabel, {"-i", "gpx", "-f", gpx, "-o", "unicsv", "-F", "-"});
+    QVERIFY(babel.waitForFinished(30000));
+    QVERIFY2(babel.exitStatus() == QProcess::NormalExit && babel.exitCode() == 0, babel.readAllStandardError().constData());
+    // "No,Latitude,Longitude,Name", then one line per waypoint.
+    const QStringList lines = QString::fromUtf8(babel.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0).trimmed(), QStringLiteral("No,Latitude,Longitude,Name"));
+    QCOMPARE(lines.size() - 1, expected.size());
+    for (int k = 0; k < expected.size(); ++k) {
+        const QStringList fields = lines[k + 1].split(QLatin1Char(','));
+        const double readLat = fields.value(1).toDouble();
+        const double readLon = fields.value(2).toDouble();
+        QVERIFY2(std::abs(readLat - expected[k].x()) < 2e-6 && std::abs(readLon - expected[k].y()) < 2e-6,
+                 qPrintable(QStringLiteral("waypoint %1: %2").arg(k + 1).arg(lines[k + 1])));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKelvaneCalc)
