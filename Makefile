@@ -59,21 +59,13 @@ clean:
 	rm -rf $(BUILD)
 
 # Fuzzing needs clang and its runtimes, which only this target installs.
-# New inputs go to build-fuzz/fuzz/corpus-<name>, findings to
-# build-fuzz/fuzz/<name>-crash-*; a finding stops the run and shows its log.
+# Every harness runs for FUZZ_SECONDS seconds, all at once; one summary line
+# each, and the exit status counts the findings. New inputs go to
+# build-fuzz/fuzz/corpus-<name>, findings to build-fuzz/fuzz/<name>-crash-*.
 FUZZ_SECONDS ?= 60
 FUZZERS := coursefile setupfile position numbers
 fuzz:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) clang-14 libclang-rt-14-dev"
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DKELVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build-fuzz --target fuzzers -j $(JOBS)
-	@for f in $(FUZZERS); do \
-	  dir=build-fuzz/fuzz; mkdir -p $$dir/corpus-$$f; \
-	  printf 'fuzz_%s, %s s: ' $$f $(FUZZ_SECONDS); \
-	  if $$dir/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=5 -artifact_prefix=$$dir/$$f- \
-	       $$dir/corpus-$$f fuzz/corpus/$$f >$$dir/$$f.log 2>&1; then \
-	    grep '^Done' $$dir/$$f.log; \
-	  else \
-	    echo "FINDING (log $$dir/$$f.log)"; tail -n 40 $$dir/$$f.log; exit 1; \
-	  fi; \
-	done
+	@fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS) $(FUZZERS)

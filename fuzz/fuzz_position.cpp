@@ -8,6 +8,10 @@
 //            lies between the first and a tenth of a second nearer zero.
 // Both allow a few units in the last place of a Real48 at 180 degrees for the
 // stores on the way (about 3e-7 seconds), here 1e-6 seconds.
+// A value that rounds to zero may be written with either letter ("5.-300,0 N"
+// reads as a tiny negative value, written "00.00,000 S", which reads back as
+// zero, written "00.00,000 N"): both writings are right, so the second
+// writing is compared without its letter when every digit is zero.
 // A written degree field beyond the kind's limit (a text such as
 // "89.59,9999 N" reads as more than 90 degrees) must read again as a degrees
 // failure.
@@ -25,6 +29,24 @@ namespace {
 using geo::Extended;
 
 constexpr Extended kSlackDegrees = 1e-6L / 3600;
+
+// True when the text writes zero: no digit but 0.
+bool WritesZero(const QString& written)
+{
+    for (const QChar c : written)
+        if (c.isDigit() && c != u'0')
+            return false;
+    return true;
+}
+
+// The two writings name the same position: equal, or both zero and equal
+// but for the hemisphere letter.
+bool SameWriting(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    return WritesZero(a) && a.size() == b.size() && a.chopped(1) == b.chopped(1);
+}
 
 [[noreturn]] void Fail(const char* what, const QString& text, bool longitude, int format, const QString& written)
 {
@@ -62,7 +84,7 @@ void Check(const QString& text, bool longitude, int format)
         if (std::fabs(r - v) > 0.0005L / 60 + kSlackDegrees)
             Fail("format 0 moved by more than half a thousandth of a minute", text, longitude, format, written);
         const QString twice = geo::FormatPosition(longitude, format, again);
-        if (twice != written)
+        if (!SameWriting(twice, written))
             Fail("format 0 changed when written a second time", text, longitude, format, twice);
     } else {
         const Extended lost = std::fabs(v) - std::fabs(r);

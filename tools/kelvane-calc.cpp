@@ -31,8 +31,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -112,10 +114,34 @@ struct ToolInputs {
     bool version = false;
 };
 
+// The reason of the first failed write to standard output, 0 while none failed.
+int g_outputError = 0;
+
 void Write(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) != static_cast<size_t>(bytes.size()) &&
+        stream == stdout && g_outputError == 0)
+        g_outputError = errno != 0 ? errno : EIO;
+}
+
+// Standard output is flushed and closed before the exit: output that did not
+// reach its file (a full disk, /dev/full) is an error with status 1, never a
+// success.
+int FinishOutput(int status)
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 && g_outputError == 0)
+        g_outputError = errno != 0 ? errno : EIO;
+    if (std::ferror(stdout) && g_outputError == 0)
+        g_outputError = EIO;
+    errno = 0;
+    if (std::fclose(stdout) != 0 && g_outputError == 0)
+        g_outputError = errno != 0 ? errno : EIO;
+    if (g_outputError == 0)
+        return status;
+    std::fprintf(stderr, "kelvane-calc: cannot write to standard output: %s\n", std::strerror(g_outputError));
+    return kExitFailed;
 }
 
 int UsageError(const QString& what)
@@ -353,7 +379,7 @@ int Run(ToolInputs& in)
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int RunTool(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     plat::UseSystemDecimalSeparator();
@@ -390,3 +416,5 @@ int main(int argc, char** argv)
         return kExitFailed;
     }
 }
+
+int main(int argc, char** argv) { return FinishOutput(RunTool(argc, argv)); }

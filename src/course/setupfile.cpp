@@ -1,44 +1,55 @@
 #include "course/setupfile.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 namespace course {
 
 namespace {
 
-QString Native(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
-
-// Copies the file's bytes unchanged to `target`, atomically.
-void CopyFileAtomically(const QString& source, const QString& target)
+// The backups move one place down, the oldest is dropped. A rename replaces
+// its target at once, so no backup is lost while they move.
+void ShiftBackups()
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw plat::FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(Native(source), in.errorString()));
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        throw plat::FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(Native(source), in.errorString()));
-
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw plat::FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(Native(target), out.errorString()));
-    if (out.write(bytes) != bytes.size()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        throw plat::FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(Native(target), why));
+    // Only backups move: anything else under a backup's name stops the
+    // regeneration before a file has moved.
+    for (int k = 0; k < kSetupBackupsKept; ++k) {
+        const QFileInfo backup(SetupBackupName(k));
+        if ((backup.exists() || backup.isSymLink()) && (!backup.isFile() || backup.isSymLink()))
+            throw plat::FileError(QStringLiteral("Cannot keep a backup in \"%1\": it is not a regular file")
+                                      .arg(plat::NativeAbsolutePath(SetupBackupName(k))));
     }
-    if (!out.commit())
-        throw plat::FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(Native(target), out.errorString()));
+    for (int k = kSetupBackupsKept - 2; k >= 0; --k) {
+        const QByteArray from = QFile::encodeName(SetupBackupName(k));
+        const QByteArray to = QFile::encodeName(SetupBackupName(k + 1));
+        if (::rename(from.constData(), to.constData()) != 0 && errno != ENOENT)
+            throw plat::FileError(QStringLiteral("Cannot rename file \"%1\" to \"%2\". %3")
+                                      .arg(plat::NativeAbsolutePath(SetupBackupName(k)), plat::NativeAbsolutePath(SetupBackupName(k + 1)),
+                                           qt_error_string(errno)));
+    }
+}
+
+bool SameBytes(const QString& path, const QByteArray& bytes)
+{
+    try {
+        return plat::ReadFileBytes(path) == bytes;
+    } catch (const plat::FileError&) {
+        return false;
+    }
 }
 
 }  // namespace
+
+QString SetupBackupName(int k) { return k == 0 ? kSetupBackupName : kSetupBackupName + QLatin1Char('.') + QString::number(k); }
 
 void EnterDirectory(const QString& dir)
 {
@@ -49,13 +60,13 @@ void EnterDirectory(const QString& dir)
 QString SetupFilePath(const QString& programDir)
 {
     EnterDirectory(programDir);
-    return Native(kSetupFileName);
+    return plat::NativeAbsolutePath(kSetupFileName);
 }
 
 bool SetupFileExists(const QString& programDir)
 {
     EnterDirectory(programDir);
-    return QFileInfo(kSetupFileName).isFile();
+    return QFileInfo::exists(kSetupFileName);
 }
 
 QStringList ReadSetupLines(const QString& programDir)
@@ -67,6 +78,7 @@ QStringList ReadSetupLines(const QString& programDir)
 void WriteSetupLines(const QString& programDir, const QStringList& lines)
 {
     EnterDirectory(programDir);
+    plat::RemoveStaleTemporaries(kSetupFileName);
     plat::SaveTextFile(kSetupFileName, lines);
 }
 
@@ -83,10 +95,15 @@ QList<InstalledCourse> InstalledCourses(const QStringList& lines)
 void RegenerateSetupFile(const QString& programDir)
 {
     EnterDirectory(programDir);
+    plat::RemoveStaleTemporaries(kSetupFileName);
+    plat::RemoveStaleTemporaries(kSetupBackupName);
     // The old list is kept before it is replaced, so that the installed
-    // courses of a damaged file can be recovered by hand.
-    if (QFileInfo::exists(kSetupFileName))
-        CopyFileAtomically(kSetupFileName, kSetupBackupName);
+    // courses of a damaged file can be recovered by hand. The backup is
+    // complete on the disk before the older backups move and before the
+    // list is replaced; when it cannot be written, nothing changes.
+    const QByteArray old = QFileInfo::exists(kSetupFileName) ? plat::ReadFileBytes(kSetupFileName) : QByteArray();
+    if (!old.isEmpty() && !SameBytes(kSetupBackupName, old))
+        plat::WriteFileAtomically(kSetupBackupName, old, ShiftBackups);
     plat::SaveTextFile(kSetupFileName, {kSetupFileHeader});
 }
 

@@ -1,11 +1,8 @@
 #include "textfile.h"
 
 #include "errors.h"
+#include "files.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace plat {
@@ -19,11 +16,6 @@ QString Decode(const QByteArray& bytes)
     if (!utf8.hasError())
         return text;
     return QString::fromLatin1(bytes);
-}
-
-QString Absolute(const QString& path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
 }  // namespace
@@ -53,35 +45,19 @@ QStringList SplitLines(const QByteArray& bytes)
     return lines;
 }
 
-QStringList LoadTextFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(Absolute(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(Absolute(path), file.errorString()));
-    return SplitLines(bytes);
-}
-
-void SaveTextFile(const QString& path, const QStringList& lines)
+QByteArray EncodeLines(const QStringList& lines)
 {
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(Absolute(path), file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(Absolute(path), why));
-    }
-    if (!file.commit())
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(Absolute(path), file.errorString()));
+    return bytes;
 }
+
+QStringList LoadTextFile(const QString& path) { return SplitLines(ReadFileBytes(path)); }
+
+void SaveTextFile(const QString& path, const QStringList& lines) { WriteFileAtomically(path, EncodeLines(lines)); }
 
 const QString& LineAt(const QStringList& list, qsizetype i)
 {

@@ -2,9 +2,9 @@
 // Reading: a line ends at CR LF, LF or CR; a NUL byte ends the text; a line
 // break at the very end adds no line; lines are not trimmed. Bytes that are
 // valid UTF-8 are read as UTF-8, anything else as Latin-1.
-// Writing: the whole file, each line followed by CR LF, in UTF-8, through a
-// temporary file renamed over the old one, so a crash or a full disk never
-// leaves a truncated file.
+// Writing: the whole file, each line followed by CR LF, in UTF-8, through
+// the atomic writer of files.h, so a crash or a full disk never leaves a
+// truncated file.
 #pragma once
 
 #include <QByteArray>
@@ -16,7 +16,11 @@ namespace plat {
 // Splits raw file bytes into lines by the rules above.
 QStringList SplitLines(const QByteArray& bytes);
 
-// Reads the file; throws FileError naming the absolute path when it cannot be opened or read.
+// The bytes a list of lines is written as.
+QByteArray EncodeLines(const QStringList& lines);
+
+// Reads the file; throws FileError naming the absolute path when it cannot be
+// opened or read, is not a regular file or is larger than kMaxReadBytes.
 QStringList LoadTextFile(const QString& path);
 
 // Writes the file atomically; throws FileError naming the absolute path on failure,

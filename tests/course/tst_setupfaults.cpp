@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -301,8 +302,17 @@ void TestSetupFaults::killedWriterLeavesOldOrNewList()
                                  .arg(oldBytes.size())
                                  .arg(newBytes.size())));
     }
-    qInfo("%d kills, %lld us per write: old list %d times, new list %d times", kKills,
-          static_cast<long long>(writeMicroseconds), sawOld, sawNew);
+    // A kill between naming the temporary file and the rename leaves it
+    // behind; the next save clears what is left.
+    const QRegularExpression temporary(QStringLiteral("^Setup\\.dat\\.[A-Za-z]{6}$"));
+    const auto temporaries = [&] {
+        return QDir(program_).entryList(QDir::Files | QDir::Hidden).filter(temporary).size();
+    };
+    const qsizetype left = temporaries();
+    course::WriteSetupLines(program_, OldList());
+    QCOMPARE(temporaries(), 0);
+    qInfo("%d kills, %lld us per write: old list %d times, new list %d times, %lld temporary files left and cleared", kKills,
+          static_cast<long long>(writeMicroseconds), sawOld, sawNew, static_cast<long long>(left));
 }
 
 int main(int argc, char** argv)

@@ -56,6 +56,7 @@ private slots:
     void removeCourse_data();
     void removeCourse();
     void writeIsWholeInCrLf();
+    void saveRemovesStaleTemporaries();
     void failedWriteLeavesTheOldFile();
 
 private:
@@ -141,8 +142,15 @@ void TestSetupFile::existence()
 {
     QVERIFY(!course::SetupFileExists(program_->path()));
     QVERIFY_THROWS_EXCEPTION(plat::FileError, course::ReadSetupLines(program_->path()));
+    // A directory of that name is there, and reading it says what it is.
     QVERIFY(QDir(program_->path()).mkdir("Setup.dat"));
-    QVERIFY(!course::SetupFileExists(program_->path()));  // a directory is no setup file
+    QVERIFY(course::SetupFileExists(program_->path()));
+    try {
+        course::ReadSetupLines(program_->path());
+        QFAIL("a directory was read as a list");
+    } catch (const plat::FileError& error) {
+        QVERIFY2(error.text().contains(QDir::toNativeSeparators(Setup()) + "\": it is a directory"), qPrintable(error.text()));
+    }
     QVERIFY(QDir(program_->path()).rmdir("Setup.dat"));
     WriteBytes(Setup(), "");
     QVERIFY(course::SetupFileExists(program_->path()));
@@ -191,20 +199,49 @@ void TestSetupFile::installedCourses()
 
 void TestSetupFile::regenerateKeepsTheOldListAsBackup()
 {
-    // A list whose header was damaged by hand; its pairs are only in the backup afterwards.
+    const QString header = QStringLiteral("[SetupFile. DO NOT EDIT]\r\n");
+    const auto backups = [this] {
+        QStringList names = QDir(program_->path()).entryList({"Setup.dat.bak*"}, QDir::Files | QDir::Hidden);
+        QList<QByteArray> contents;
+        for (int k = 0; k < course::kSetupBackupsKept + 1; ++k)
+            if (QFileInfo::exists(program_->filePath(course::SetupBackupName(k))))
+                contents.append(ReadBytes(program_->filePath(course::SetupBackupName(k))));
+        return std::pair{names.size(), contents};
+    };
+
+    // A list whose header was damaged by hand; its pairs are only in the
+    // newest backup afterwards, and the older backup moves down.
     const QByteArray old("[Setupfile. DO NOT EDIT]\nK\xf8ge\n/courses/koege.crs\n");
     WriteBytes(Setup(), old);
     WriteBytes(program_->filePath("Setup.dat.bak"), "an older backup\n");
     course::RegenerateSetupFile(program_->path());
-    QCOMPARE(ReadBytes(Setup()), QByteArray("[SetupFile. DO NOT EDIT]\r\n"));
-    QCOMPARE(ReadBytes(program_->filePath("Setup.dat.bak")), old);
-    QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Setup.dat", "Setup.dat.bak"}));
+    QCOMPARE(ReadBytes(Setup()), header.toLatin1());
+    QCOMPARE(backups().second, (QList<QByteArray>{old, "an older backup\n"}));
+    QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Setup.dat", "Setup.dat.bak", "Setup.dat.bak.1"}));
 
-    // An empty file is regenerated the same way.
+    // The same damaged list again makes no second copy of it.
+    WriteBytes(Setup(), old);
+    course::RegenerateSetupFile(program_->path());
+    QCOMPARE(backups().second, (QList<QByteArray>{old, "an older backup\n"}));
+
+    // An empty file is regenerated the same way, and replaces no backup.
     WriteBytes(Setup(), "");
     course::RegenerateSetupFile(program_->path());
-    QCOMPARE(ReadBytes(Setup()), QByteArray("[SetupFile. DO NOT EDIT]\r\n"));
-    QCOMPARE(ReadBytes(program_->filePath("Setup.dat.bak")), QByteArray());
+    QCOMPARE(ReadBytes(Setup()), header.toLatin1());
+    QCOMPARE(backups().second, (QList<QByteArray>{old, "an older backup\n"}));
+
+    // Only the newest few are kept, newest first.
+    QList<QByteArray> expected{old, "an older backup\n"};
+    for (int k = 0; k < course::kSetupBackupsKept; ++k) {
+        const QByteArray damaged = "damaged list " + QByteArray::number(k) + "\n";
+        WriteBytes(Setup(), damaged);
+        course::RegenerateSetupFile(program_->path());
+        expected.prepend(damaged);
+    }
+    expected.resize(course::kSetupBackupsKept);
+    const auto [files, contents] = backups();
+    QCOMPARE(files, course::kSetupBackupsKept);
+    QCOMPARE(contents, expected);
 }
 
 void TestSetupFile::regenerateKeepsSetupWhenTheBackupFails()
@@ -215,6 +252,8 @@ void TestSetupFile::regenerateKeepsSetupWhenTheBackupFails()
     QVERIFY(QDir(program_->path()).mkpath("Setup.dat.bak/keep"));
     QVERIFY_THROWS_EXCEPTION(plat::FileError, course::RegenerateSetupFile(program_->path()));
     QCOMPARE(ReadBytes(Setup()), old);
+    QVERIFY(QFileInfo(program_->filePath("Setup.dat.bak/keep")).isDir());
+    QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Setup.dat"});
 }
 
 void TestSetupFile::pathInstalledIgnoresCase_data()
@@ -282,6 +321,35 @@ void TestSetupFile::failedWriteLeavesTheOldFile()
     QVERIFY_THROWS_EXCEPTION(plat::FileError, course::RegenerateSetupFile(program_->path()));
     QCOMPARE(ReadBytes(Setup()), old);
     QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Setup.dat"});
+}
+
+// What a writer killed between naming its temporary file and the rename
+// leaves; the next save of the same file clears it, and nothing else.
+void TestSetupFile::saveRemovesStaleTemporaries()
+{
+    const QStringList stale{"Setup.dat.AbCdEf", "Setup.dat.uUZQGi"};
+    const QStringList staleBackups{"Setup.dat.bak.QwErTy"};
+    const QStringList kept{"Other.dat.AbCdEf", "Setup.dat.AbCdE", "Setup.dat.AbCdEfG", "Setup.dat.Ab1dEf", "Setup.dat.bak.1"};
+    for (const QString& name : stale + staleBackups + kept)
+        WriteBytes(program_->filePath(name), "[SetupFile. DO NOT EDIT]\r\n");
+    const auto files = [this] {
+        QStringList names = QDir(program_->path()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+
+    course::WriteSetupLines(program_->path(), {kHeader});
+    QStringList expected = QStringList{"Setup.dat"} + staleBackups + kept;
+    expected.sort();
+    QCOMPARE(files(), expected);
+
+    WriteBytes(Setup(), "damaged\n");
+    course::RegenerateSetupFile(program_->path());
+    // The older backup moved one place down.
+    expected = QStringList{"Setup.dat", "Setup.dat.bak", "Setup.dat.bak.2"} + kept;
+    expected.removeAll("Setup.dat.bak.1");
+    expected.sort();
+    QCOMPARE(files(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSetupFile)

@@ -15,9 +15,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointF>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,15 +72,23 @@ private slots:
     void usageErrors();
     void help();
     void version();
+    void unreadableCourseFile_data();
+    void unreadableCourseFile();
+    void failedStandardOutputIsAnError_data();
+    void failedStandardOutputIsAnError();
+    void gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel_data();
+    void gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel();
 
 private:
-    Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"));
+    Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"), const QString& standardOutput = {});
     QTemporaryDir dir_;
 };
 
-Result TestKelvaneCalc::Run(const QStringList& args, const QString& locale)
+Result TestKelvaneCalc::Run(const QStringList& args, const QString& locale, const QString& standardOutput)
 {
     QProcess process;
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), locale);
     process.setProcessEnvironment(env);
@@ -319,6 +333,119 @@ void TestKelvaneCalc::version()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.out, QByteArray("kelvane-calc ") + plat::kProgramVersion + '\n');
+}
+
+void TestKelvaneCalc::unreadableCourseFile_data()
+{
+    QTest::addColumn<QString>("file");     // a name in the test directory, or an absolute path
+    QTest::addColumn<QString>("message");  // after the quoted path
+    QTest::newRow("/dev/zero") << "/dev/zero" << ": it is a character device, not a regular file";
+    QTest::newRow("/dev/urandom") << "/dev/urandom" << ": it is a character device, not a regular file";
+    QTest::newRow("named pipe") << "pipe.crs" << ": it is a named pipe, not a regular file";
+    QTest::newRow("directory") << "folder.crs" << ": it is a directory, not a regular file";
+    QTest::newRow("over 16 MB") << "huge.crs" << ": it is larger than 16 MB (16777216 bytes), the most this program reads";
+    QTest::newRow("empty name") << "" << ": no file name was given";
+}
+
+// Each read for ever, blocked or took gigabytes before; now one line on
+// standard error, before anything is read, and nothing else.
+void TestKelvaneCalc::unreadableCourseFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QString path = file;
+    if (!file.isEmpty() && !file.startsWith(u'/')) {
+        path = dir_.filePath(file);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        if (file == QLatin1String("pipe.crs")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (file == QLatin1String("folder.crs")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile huge(path);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(16 * 1024 * 1024 + 1));
+        }
+    }
+    for (const QStringList& options : {QStringList{"--lengths"}, CalcArgs()}) {
+        const Result r = Run(QStringList{path} + options);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.out, QByteArray());
+        const QString verb = file.isEmpty() ? QStringLiteral("open") : QStringLiteral("read");
+        QCOMPARE(QString::fromUtf8(r.err), "Cannot " + verb + " file \"" + path + "\"" + message + "\n");
+    }
+}
+
+void TestKelvaneCalc::failedStandardOutputIsAnError_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("grid") << QStringList{kFixture} + CalcArgs();
+    QTest::newRow("gpx") << QStringList{kFixture} + CalcArgs("--output", "gpx");
+    QTest::newRow("lengths") << QStringList{kFixture, "--lengths"};
+    QTest::newRow("help") << QStringList{"--help"};
+}
+
+void TestKelvaneCalc::failedStandardOutputIsAnError()
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+        QSKIP("no /dev/full here");
+    QFETCH(QStringList, args);
+    const Result r = Run(args, QStringLiteral("C.UTF-8"), QStringLiteral("/dev/full"));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QByteArray("kelvane-calc: cannot write to standard output: No space left on device\n"));
+}
+
+void TestKelvaneCalc::gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel_data()
+{
+    // Start, Windward and the gate, as latitude and longitude in degrees.
+    QTest::addColumn<QString>("wind");
+    QTest::addColumn<QString>("lat");
+    QTest::addColumn<QString>("lon");
+    QTest::addColumn<QList<QPointF>>("expected");  // x: latitude, y: longitude
+    // The gate lies half a mile east: 0.5 / cos(89.9667 deg) minutes = 14.32 degrees.
+    QTest::newRow("near the north pole") << "0" << "89.58,000 N" << "10.00,000 E"
+                                         << QList<QPointF>{{89.966667, 10}, {89.983333, 10}, {89.966667, 24.323946}};
+    QTest::newRow("near the south pole") << "0" << "89.58,000 S" << "10.00,000 E"
+                                         << QList<QPointF>{{-89.966667, 10}, {-89.95, 10}, {-89.966667, 24.323946}};
+    QTest::newRow("east across the 180th meridian") << "0" << "00.00,000 N" << "179.59,800 E"
+                                                    << QList<QPointF>{{0, 179.996667}, {0.016667, 179.996667}, {0, -179.995}};
+    QTest::newRow("west across the 180th meridian") << "180" << "00.00,000 N" << "179.59,800 W"
+                                                    << QList<QPointF>{{0, -179.996667}, {-0.016667, -179.996667}, {0, 179.995}};
+}
+
+void TestKelvaneCalc::gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel()
+{
+    const QString gpsbabel = QStandardPaths::findExecutable(QStringLiteral("gpsbabel"));
+    if (gpsbabel.isEmpty())
+        QSKIP("gpsbabel is not installed: cannot read the GPX back");
+    QFETCH(QString, wind);
+    QFETCH(QString, lat);
+    QFETCH(QString, lon);
+    QFETCH(QList<QPointF>, expected);
+
+    const Result r = Run(QStringList{kFixture, "--wind", wind, "--reference", "Start", "--length", "1852", "--lat", lat, "--lon", lon,
+                                     "--output", "gpx"});
+    QCOMPARE(r.exitCode, 0);
+    const QString gpx = dir_.filePath(QStringLiteral("course.gpx"));
+    {
+        QFile file(gpx);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(r.out) == r.out.size());
+    }
+    QProcess babel;
+    babel.start(gpsbabel, {"-i", "gpx", "-f", gpx, "-o", "unicsv", "-F", "-"});
+    QVERIFY(babel.waitForFinished(30000));
+    QVERIFY2(babel.exitStatus() == QProcess::NormalExit && babel.exitCode() == 0, babel.readAllStandardError().constData());
+    // "No,Latitude,Longitude,Name", then one line per waypoint.
+    const QStringList lines = QString::fromUtf8(babel.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0).trimmed(), QStringLiteral("No,Latitude,Longitude,Name"));
+    QCOMPARE(lines.size() - 1, expected.size());
+    for (int k = 0; k < expected.size(); ++k) {
+        const QStringList fields = lines[k + 1].split(QLatin1Char(','));
+        const double readLat = fields.value(1).toDouble();
+        const double readLon = fields.value(2).toDouble();
+        QVERIFY2(std::abs(readLat - expected[k].x()) < 2e-6 && std::abs(readLon - expected[k].y()) < 2e-6,
+                 qPrintable(QStringLiteral("waypoint %1: %2").arg(k + 1).arg(lines[k + 1])));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKelvaneCalc)

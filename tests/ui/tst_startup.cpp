@@ -16,6 +16,7 @@ class TestStartup : public QObject {
 private slots:
     void startListsInstalledCoursesWithDefaults();
     void missingSetupFileEndsProgram();
+    void setupFileThatIsADirectoryIsNamedSo();
     void wrongFirstLineRegeneratesAndKeepsOldContent_data();
     void wrongFirstLineRegeneratesAndKeepsOldContent();
     void headerOnlyOrNameWithoutPathListsNothing_data();
@@ -50,6 +51,19 @@ void TestStartup::missingSetupFileEndsProgram()
              QList<Message>({{"error", "File:" + f.PathOf("Setup.dat") + " does not exist"}}));
     QCOMPARE(f.endedWith, 0);
     QCOMPARE(f.form->windowTitle(), QString("MainForm"));
+}
+
+void TestStartup::setupFileThatIsADirectoryIsNamedSo()
+{
+    ProgramFixture f;
+    QVERIFY(QDir(f.Dir()).mkdir("Setup.dat"));
+    f.Start();
+    QCOMPARE(f.messages.messages.size(), 1);
+    const Message& box = f.messages.messages[0];
+    QCOMPARE(box.kind, QString("error"));
+    QVERIFY2(box.text.startsWith("Cannot read file \"" + f.PathOf("Setup.dat") + "\": it is a directory, not a regular file"),
+             qPrintable(box.text));
+    QCOMPARE(f.endedWith, 1);
 }
 
 void TestStartup::wrongFirstLineRegeneratesAndKeepsOldContent_data()

@@ -1,0 +1,49 @@
+// Whole files as bytes: a bounded reading and an atomic writing.
+//
+// Every file the program reads (course files, "Setup.dat") is small, so a
+// reading refuses anything that is not a regular file (a directory, a named
+// pipe, a device such as /dev/zero) and any file larger than
+// kMaxReadBytes, before it reads a byte, with a message naming the file.
+//
+// Every file the program writes goes through WriteFileAtomically: the new
+// content is written into a temporary file beside the target, each write
+// and the size reached are checked and the file is synced to the disk; only
+// then is it renamed over the old file. A failed write (a full disk, a lost
+// device) cancels the temporary file and leaves the old file as it was.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace plat {
+
+// The largest file a reading accepts: 16 MB (16777216 bytes).
+inline constexpr qint64 kMaxReadBytes = qint64{16} * 1024 * 1024;
+
+// The whole content of a regular file of at most `maxBytes` bytes.
+// Throws FileError with the file's absolute native path and the reason:
+// no file name, a file that cannot be opened or read, one that is not a
+// regular file (the message says what it is), or one that is too large.
+QByteArray ReadFileBytes(const QString& path, qint64 maxBytes = kMaxReadBytes);
+
+// Replaces the content of `path` by `bytes`, atomically: afterwards the file
+// holds either its old content or all of `bytes`, also after a crash.
+// `beforeReplace`, when given, runs once the new content is safely on the
+// disk and before the old file is replaced; when it throws, nothing is
+// replaced and its error goes on.
+// Throws FileError "Cannot create file"/"Cannot write file" with the
+// absolute native path and the system's reason ("No space left on device");
+// the old file is then unchanged and no temporary file stays behind.
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeReplace = {});
+
+// Removes the temporary files a writer killed just before its rename left
+// beside `path`: its name, a dot and six letters, as QSaveFile names them.
+// Best effort: a file that cannot be removed is left.
+void RemoveStaleTemporaries(const QString& path);
+
+// The absolute path of `path` with native separators, as messages name files.
+QString NativeAbsolutePath(const QString& path);
+
+}  // namespace plat

@@ -1,0 +1,154 @@
+// The installed-course list on a full disk: Add and Remove in the
+// installation dialog, and the regeneration of a damaged list at start-up.
+// Each must leave "Setup.dat" byte for byte as it was, say which file could
+// not be written and why, and (in the dialog) keep showing the list.
+// The disk is a small tmpfs mounted over the program directory, or the
+// write-failing shim where none can be mounted (support/fulldisk.h).
+#include "uifixture.h"
+
+#include "support/fulldisk.h"
+#include "ui/addremoveform.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using testing::FullDisk;
+using testing::Message;
+using testing::ProgramFixture;
+using testing::SmallCourseLines;
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList Grid(const ui::TAddRemoveForm* d)
+{
+    QStringList cells;
+    for (int row = 0; row < d->GridRowCount(); ++row)
+        cells << d->GridCell(0, row) + QLatin1Char('|') + d->GridCell(1, row);
+    return cells;
+}
+
+// The files of the program directory, but for the filler of a full tmpfs.
+QStringList Files(const QString& dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral(".filler"));
+    names.sort();
+    return names;
+}
+
+QString Reason() { return FullDisk::FullDiskReason(); }
+
+}  // namespace
+
+class TestFullDisk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void changeInTheDialogKeepsTheList_data();
+    void changeInTheDialogKeepsTheList();
+    void regenerationKeepsListAndBackups();
+};
+
+void TestFullDisk::changeInTheDialogKeepsTheList_data()
+{
+    QTest::addColumn<bool>("add");
+    QTest::newRow("Add") << true;
+    QTest::newRow("Remove") << false;
+}
+
+void TestFullDisk::changeInTheDialogKeepsTheList()
+{
+    QFETCH(bool, add);
+    ProgramFixture f;
+    FullDisk disk(f.Dir());
+    if (!disk.SkipReason().isEmpty())
+        QSKIP(qPrintable(disk.SkipReason()));
+    f.Install({{"first.crs", SmallCourseLines("First")}, {"second.crs", SmallCourseLines("Second")}});
+    f.WriteFile("alpha.crs", SmallCourseLines("Alpha"));
+    f.Start();
+    ui::TAddRemoveForm* d = ui::AddRemoveForm;
+    d->SetDirectory(f.Dir());
+    d->FillInstalledGrid();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    f.messages.Clear();
+
+    const QString setup = f.PathOf("Setup.dat");
+    const QByteArray old = Bytes(setup);
+    const QStringList shown = Grid(d);
+    QCOMPARE(shown, QStringList({"Coursename|Filename", "First|first.crs", "Second|second.crs"}));
+    const auto change = [&] {
+        if (add) {
+            d->FilenameEdit->setText("alpha.crs");
+            d->FilenameEditClick();
+            QTest::mouseClick(d->Add, Qt::LeftButton);
+        } else {
+            const QPoint first = d->InstalledFilesGrid->visualItemRect(d->InstalledFilesGrid->item(0, 0)).center();
+            QTest::mouseClick(d->InstalledFilesGrid->viewport(), Qt::LeftButton, {}, first);
+            QTest::mouseClick(d->Remove, Qt::LeftButton);
+        }
+    };
+
+    QVERIFY(disk.Fill());
+    change();
+    QCOMPARE(f.messages.messages, QList<Message>({{"error", "Cannot write file \"" + setup + "\". " + Reason()}}));
+    QCOMPARE(Bytes(setup), old);
+    QCOMPARE(Grid(d), shown);
+    QVERIFY(d->isVisible());
+    disk.Release();
+    QCOMPARE(Files(f.Dir()), QStringList({"Setup.dat", "alpha.crs", "first.crs", "second.crs"}));
+
+    // With room again the same change is made.
+    f.messages.Clear();
+    change();
+    QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(Grid(d), add ? shown + QStringList{"Alpha|alpha.crs"} : QStringList({"Coursename|Filename", "Second|second.crs"}));
+    d->hide();
+}
+
+void TestFullDisk::regenerationKeepsListAndBackups()
+{
+    ProgramFixture f;
+    FullDisk disk(f.Dir());
+    if (!disk.SkipReason().isEmpty())
+        QSKIP(qPrintable(disk.SkipReason()));
+    // A damaged list, and the backup of an earlier regeneration: perhaps the
+    // user's last good list.
+    f.WriteFile("Setup.dat", {"[SetupFile. DO NOT EDIT", "Olympic", f.PathOf("olympic.crs")});
+    f.WriteFile("Setup.dat.bak", {"[SetupFile. DO NOT EDIT]", "Trapezoid", f.PathOf("trapezoid.crs")});
+    const QByteArray old = Bytes(f.PathOf("Setup.dat"));
+    const QByteArray backup = Bytes(f.PathOf("Setup.dat.bak"));
+
+    QVERIFY(disk.Fill());
+    f.Start();
+    // The backup cannot be written: nothing is replaced, no new blank list
+    // is announced, and the program ends after the one error box.
+    QCOMPARE(f.messages.messages.size(), 1);
+    const Message& box = f.messages.messages[0];
+    QCOMPARE(box.kind, QString("error"));
+    QVERIFY2(box.text.startsWith("Cannot write file \"" + f.PathOf("Setup.dat.bak") + "\". " + Reason()), qPrintable(box.text));
+    QCOMPARE(f.endedWith, 1);
+    disk.Release();
+    QCOMPARE(Bytes(f.PathOf("Setup.dat")), old);
+    QCOMPARE(Bytes(f.PathOf("Setup.dat.bak")), backup);
+    QCOMPARE(Files(f.Dir()), QStringList({"Setup.dat", "Setup.dat.bak"}));
+}
+
+int main(int argc, char** argv)
+{
+    testing::PreloadShimIfNeeded(argv);
+    QApplication app(argc, argv);
+    TestFullDisk test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_fulldisk.moc"
