@@ -43,9 +43,7 @@ int main(int argc, char** argv)
     plat::SetMessages(&boxes);
     // A failure is shown; the program then goes on in whatever directory it
     // is in, and the missing "Setup.dat" message ends it.
-    ui::Guarded([] {
-        install::EnterProgramDir(QCoreApplication::applicationDirPath(), QString::fromLatin1(plat::kProgramVersion));
-    });
+    ui::Guarded([] { install::EnterProgramDir(QString::fromLatin1(plat::kProgramVersion)); });
     core::InitProgramState();
     QApplication::setApplicationName(QStringLiteral("GPS Kelvane"));
     // Ties the windows to the installed desktop entry.

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -115,6 +116,13 @@ QString EnterProgramDir(const QString& executableDir, const QString& version)
     PrepareUserProgramDir(userDir, dataDir, version);
     course::EnterDirectory(userDir);
     return QDir::currentPath();
+}
+
+QString EnterProgramDir(const QString& version)
+{
+    if (IsFile(course::kSetupFileName))
+        return QDir::currentPath();
+    return EnterProgramDir(QCoreApplication::applicationDirPath(), version);
 }
 
 }  // namespace install

@@ -40,4 +40,8 @@ void PrepareUserProgramDir(const QString& userDir, const QString& dataDir, const
 // Throws plat::FileError.
 QString EnterProgramDir(const QString& executableDir, const QString& version);
 
+// The same for the running program; asks for its executable's folder only
+// when the working directory holds no "Setup.dat".
+QString EnterProgramDir(const QString& version);
+
 }  // namespace install
