@@ -80,18 +80,19 @@ void PrepareUserProgramDir(const QString& userDir, const QString& dataDir, const
     const QStringList bundled = BundledCourses(dataDir);
     QStringList lines = hasSetup ? course::ReadSetupLines(userDir) : QStringList{course::kSetupFileHeader};
     // A file with a wrong first line is left for the program's own check at
-    // its first activation, which keeps a copy of it.
-    if (course::HasSetupHeader(lines)) {
-        bool changed = !hasSetup;
-        for (const QString& path : bundled) {
-            if ((hasSetup && offered.contains(path)) || course::IsPathInstalled(lines, path))
-                continue;
-            AppendCourse(lines, path);
-            changed = true;
-        }
-        if (changed)
-            course::WriteSetupLines(userDir, lines);
+    // its first activation, which keeps a copy of it; its courses count as
+    // not offered yet, so the next start offers them to the new list.
+    if (!course::HasSetupHeader(lines))
+        return;
+    bool changed = !hasSetup;
+    for (const QString& path : bundled) {
+        if ((hasSetup && offered.contains(path)) || course::IsPathInstalled(lines, path))
+            continue;
+        AppendCourse(lines, path);
+        changed = true;
     }
+    if (changed)
+        course::WriteSetupLines(userDir, lines);
 
     QStringList newStamp{version, dataDir};
     newStamp += offered;

@@ -175,13 +175,21 @@ def run(program, work):
         children.stop_all()
 
 
+def _on_alarm(signum, frame):
+    raise Failure(f"the whole test took longer than {e2e.WATCHDOG_SECONDS} s")
+
+
+def _on_terminate(signum, frame):
+    raise SystemExit(f"stopped by signal {signum}")
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__)
         return 2
     program = os.path.abspath(argv[1])
-    signal.signal(signal.SIGALRM, lambda *_: (_ for _ in ()).throw(Failure("the whole test took too long")))
-    signal.signal(signal.SIGTERM, lambda signum, _: sys.exit(f"stopped by signal {signum}"))
+    signal.signal(signal.SIGALRM, _on_alarm)
+    signal.signal(signal.SIGTERM, _on_terminate)
     signal.alarm(e2e.WATCHDOG_SECONDS)
     work = tempfile.mkdtemp(prefix="kelvane-installed-")
     try:

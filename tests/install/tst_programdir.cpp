@@ -209,6 +209,11 @@ void TestProgramDir::listWithWrongFirstLineIsLeftAlone()
     inst.Prepare("1.1");
     QCOMPARE(ReadBytes(inst.user + "/Setup.dat"), setup);
     QCOMPARE(inst.UserFile("help.txt").first(), QString("Help of 1.1"));
+
+    // Once the program has made a new list, the next start offers what 1.1 brought.
+    inst.SetSetup({kHeader});
+    inst.Prepare("1.1");
+    QCOMPARE(inst.Setup(), QStringList({kHeader, "Bravo", inst.Course("b.crs")}));
 }
 
 void TestProgramDir::enterProgramDir_data()
