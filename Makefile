@@ -2,6 +2,7 @@
 #   make run   install what is missing, build, prepare build/program and start the program
 #   make test  install what is missing, build, run every test (no display needed)
 #   make bench build and run the benchmarks
+#   make package build the Debian package ($(BUILD)/gps-kelvane_<version>_<arch>.deb)
 #   make fuzz  build the libFuzzer harnesses with clang (build-fuzz) and run each
 #              for FUZZ_SECONDS seconds on its seed corpus in fuzz/corpus
 
@@ -14,7 +15,7 @@ PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liber
 COMMA_LOCALE    := de_DE.UTF-8
 COMMA_LOCALE_RE := de_DE\.utf-\?8
 
-.PHONY: run test bench build deps clean fuzz
+.PHONY: run test bench build deps clean fuzz package
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
@@ -54,6 +55,9 @@ test: build
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	cd $(BUILD) && ./bench/run-benchmarks
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,8 +1,12 @@
-// GPS Kelvane: start-up. The working directory is the program directory; the
-// options start at their defaults at every start and nothing is saved.
+// GPS Kelvane: start-up. The working directory is the program directory (an
+// installed program started elsewhere first changes to the user's own, see
+// install/programdir.h); the options start at their defaults at every start
+// and nothing is saved.
 #include "core/state.h"
+#include "install/programdir.h"
 #include "platform/convert.h"
 #include "platform/messages.h"
+#include "platform/version.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
@@ -35,11 +39,16 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     KelvaneApplication app(argc, argv);
     plat::UseSystemDecimalSeparator();
-    core::InitProgramState();
-    QApplication::setApplicationName(QStringLiteral("GPS Kelvane"));
-
     ui::BoxMessages boxes;
     plat::SetMessages(&boxes);
+    // A failure is shown; the program then goes on in whatever directory it
+    // is in, and the missing "Setup.dat" message ends it.
+    ui::Guarded([] { install::EnterProgramDir(QString::fromLatin1(plat::kProgramVersion)); });
+    core::InitProgramState();
+    QApplication::setApplicationName(QStringLiteral("GPS Kelvane"));
+    // Ties the windows to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KELVANE_APP_ID));
+
     ui::CreateForms();
     boxes.SetParent(ui::MainForm);
     ui::MainForm->show();
