@@ -2,6 +2,7 @@
 
 #include "ui/aboutform.h"
 #include "ui/addremoveform.h"
+#include "ui/bearingsform.h"
 #include "ui/mainform.h"
 #include "ui/optionsform.h"
 #include "ui/runtime.h"
@@ -18,6 +19,7 @@ TAddRemoveForm* AddRemoveForm = nullptr;
 void CreateForms()
 {
     MainForm = new TMainForm;
+    AttachBearingsWindow(MainForm);
     OptionsForm = new TOptionsForm(MainForm);
     AboutForm = new TAboutForm(MainForm);
     AddRemoveForm = new TAddRemoveForm(MainForm);

@@ -559,9 +559,11 @@ void TMainForm::RunCalculation()
     input.refLongitude = s.RefLongitude;
     input.format = s.PositionFormat;
     const calc::GridModel grid = calc::CalculateGrid(input);
+    const QStringList replaced = Undo->isEnabled() ? s.UndoSnapshot : QStringList();
     SetGridContents(grid);
     Undo->setEnabled(true);
     TakeUndoSnapshot(grid);
+    emit ResultCalculated(input, grid, replaced);
     emit ResultShown();
 }
 

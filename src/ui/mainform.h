@@ -9,6 +9,7 @@
 // public controls as a user would.
 #pragma once
 
+#include "calc/calculation.h"
 #include "calc/grid.h"
 
 #include <QFrame>
@@ -111,6 +112,10 @@ signals:
     void ResultShown();
     // The grid went back to its empty row.
     void ResultCleared();
+    // Calculate wrote `grid` from `input`, just before ResultShown; `replaced`
+    // is the undo record it replaced, the result Undo would have brought
+    // back (empty when Undo was disabled).
+    void ResultCalculated(const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -172,8 +172,8 @@ void TestMainForm::layoutAndMenu()
         for (QAction* item : menu->menu()->actions())
             menus << item->text();
     }
-    QCOMPARE(menus, QStringList({"&Options", "&Show options", "&Add / Remove Course", "&Help", "View &Help File",
-                                 "View &Readme File", "&About"}));
+    QCOMPARE(menus, QStringList({"&Options", "&Show options", "&Add / Remove Course", "&Navigation",
+                                 "&Bearings and distances...", "&Help", "View &Help File", "View &Readme File", "&About"}));
     QCOMPARE(m->ViewHelp->shortcut(), QKeySequence(Qt::Key_F1));
 
 }

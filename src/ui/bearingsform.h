@@ -1,0 +1,75 @@
+// The "Bearings and distances" window: a non-modal window beside the main
+// window with three tables of the shown result (from the reference buoy,
+// the legs, the moves from the earlier result), the flat-earth difference
+// and the magnetic variation field. The measuring is geodesy/bearings.h's;
+// this window owns the texts on screen, the field's colours and messages.
+#pragma once
+
+#include "geodesy/bearings.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTableView;
+
+namespace ui {
+
+class TMainForm;
+class TextTableModel;
+
+class TBearingsForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TBearingsForm(QWidget* parent = nullptr);
+
+    // Controls.
+    QLabel* VariationLabel = nullptr;
+    QLineEdit* VariationEdit = nullptr;
+    QTabWidget* Tables = nullptr;  // tab 0 from the reference buoy, 1 legs, 2 moves
+    QTableView* FromReferenceGrid = nullptr;
+    QTableView* LegsGrid = nullptr;
+    QTableView* MovesGrid = nullptr;
+    QLabel* DifferenceLabel = nullptr;
+
+    // The measurements of the shown result; nothing empties the tables.
+    void ShowBearings(const std::optional<geodesy::Bearings>& bearings);
+
+    // The variation field's checks, as the main window checks its fields.
+    void VariationEditChange();
+    void VariationEditExit();
+    // The variation in use: nothing while the field is empty or not valid.
+    std::optional<double> Variation() const;
+
+    // The table on the tab in front, tab-separated with its header line.
+    QString ShownTableText() const;
+    // Ctrl+C: that text to the clipboard.
+    void CopyShownTable();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Refresh();
+
+    std::optional<geodesy::Bearings> bearings_;
+    TextTableModel* models_[3] = {};
+};
+
+// Adds "&Bearings and distances..." to the main window's "&Navigation" menu
+// (made between "&Options" and "&Help" when it is not there yet) and follows
+// the main window's results from now on, so that the window shows the
+// result in the grid whenever it is opened. Returns the menu item.
+QAction* AttachBearingsWindow(TMainForm* main);
+
+// The window of `main`, once the menu item has opened it; else null.
+TBearingsForm* BearingsWindow(const TMainForm* main);
+
+}  // namespace ui
