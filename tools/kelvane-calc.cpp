@@ -2,7 +2,7 @@
 //
 //   kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE
 //                --lat TEXT --lon TEXT [--unit m|nm] [--format ddm|dms]
-//                [--output grid|csv|gpx]
+//                [--output grid|csv|gpx] [--bearings [--variation TEXT]]
 //   kelvane-calc COURSEFILE --lengths [--unit m|nm]
 //   kelvane-calc --help | --version
 //
@@ -19,6 +19,7 @@
 #include "calc/inputcheck.h"
 #include "course/course.h"
 #include "course/lengths.h"
+#include "geodesy/bearings.h"
 #include "geo/real48.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -46,6 +47,7 @@ constexpr int kExitRefused = 2;  // a refused input or a usage error
 const char kUsage[] =
     "usage: kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE --lat TEXT --lon TEXT\n"
     "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx]\n"
+    "                    [--bearings [--variation TEXT]]\n"
     "       kelvane-calc COURSEFILE --lengths [--unit m|nm]\n"
     "       kelvane-calc --help | --version\n";
 
@@ -78,11 +80,17 @@ struct OptionSet {
                               "table as CSV; gpx: a GPX 1.1 file with one waypoint per buoy",
                               "grid|csv|gpx"};
     QCommandLineOption lengths{"lengths", "list the lengths the course offers, one a line"};
+    QCommandLineOption bearings{"bearings",
+                                "grid and csv: add the true bearing and distance on the WGS84 ellipsoid from the "
+                                "reference buoy to every row, then the legs from buoy to buoy and the flat-earth "
+                                "differences"};
+    QCommandLineOption variation{"variation", "with --bearings: magnetic variation, e.g. \"3.5 W\"; adds the magnetic bearing",
+                                 "TEXT"};
 
     // The inputs of a calculation, which --lengths does not take.
     QList<const QCommandLineOption*> CalculationOptions() const
     {
-        return {&wind, &reference, &length, &latitude, &longitude, &format, &output};
+        return {&wind, &reference, &length, &latitude, &longitude, &format, &output, &bearings, &variation};
     }
     // The inputs a calculation needs, in the order they are reported missing.
     QList<const QCommandLineOption*> RequiredOptions() const
@@ -93,7 +101,8 @@ struct OptionSet {
     // Every option, in the order the help lists them.
     QList<const QCommandLineOption*> All() const
     {
-        return {&help, &version, &wind, &reference, &length, &latitude, &longitude, &unit, &format, &output, &lengths};
+        return {&help,   &version, &wind,    &reference, &length,   &latitude, &longitude,
+                &unit,   &format,  &output,  &lengths,   &bearings, &variation};
     }
 
     void AddTo(QCommandLineParser& parser) const
@@ -109,6 +118,8 @@ struct ToolInputs {
     QString courseFile;
     calc::InputSet texts;  // course left empty until the file is read
     Output output = Output::Grid;
+    bool bearings = false;
+    std::optional<QString> variation;
     bool lengths = false;
     bool help = false;
     bool version = false;
@@ -222,6 +233,14 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
     for (const QCommandLineOption* option : o.RequiredOptions())
         if (!parser.isSet(*option))
             return QStringLiteral("missing --") + option->names().constLast();
+    in.bearings = parser.isSet(o.bearings);
+    if (parser.isSet(o.variation)) {
+        if (!in.bearings)
+            return QStringLiteral("--variation takes --bearings");
+        in.variation = parser.value(o.variation);
+    }
+    if (in.bearings && in.output == Output::Gpx)
+        return QStringLiteral("--bearings takes --output grid or csv");
     in.texts.wind = parser.value(o.wind);
     in.texts.reference = parser.value(o.reference);
     in.texts.length = parser.value(o.length);
@@ -256,6 +275,17 @@ QString CsvField(const QString& field)
     QString quoted = field;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString CsvLine(const QStringList& fields)
+{
+    QString out;
+    for (qsizetype c = 0; c < fields.size(); ++c) {
+        if (c > 0)
+            out += QLatin1Char(',');
+        out += CsvField(fields[c]);
+    }
+    return out + QLatin1String("\r\n");
 }
 
 QString CsvText(const calc::GridModel& grid)
@@ -334,6 +364,31 @@ QString GpxText(const calc::GridModel& grid, const calc::BuoyPositions& position
     return out;
 }
 
+// With --bearings: each grid row with the bearing and distance from the
+// reference buoy, an empty line, the legs, an empty line, the flat-earth
+// difference of every buoy and the line with the largest.
+QList<QStringList> BearingsLines(const calc::GridModel& grid, const calc::CalcInput& input, int unit,
+                                 std::optional<double> variation)
+{
+    const geodesy::ShownResult shown = geodesy::ResultFromGrid(grid, input.reference, input.format);
+    const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(input);
+    const geodesy::Bearings bearings = geodesy::MeasureResult(shown, nullptr, &polars);
+    const geodesy::TextTable fromReference = geodesy::FromReferenceTable(bearings, unit, variation, false);
+
+    QList<QStringList> lines;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        const QStringList& extra = r == 0 ? fromReference.header : fromReference.rows.value(r - 1);
+        lines.append(QStringList{grid.Cell(0, r), grid.Cell(1, r), grid.Cell(2, r)} + extra.mid(1));
+    }
+    for (const geodesy::TextTable& table : {geodesy::LegsTable(bearings, unit, variation), geodesy::DifferencesTable(bearings)}) {
+        lines.append(QStringList{});
+        lines.append(table.header);
+        lines.append(table.rows);
+    }
+    lines.append(QStringList{geodesy::DifferenceLine(bearings)});
+    return lines;
+}
+
 // ---------------------------------------------------------------------------
 
 int Run(ToolInputs& in)
@@ -360,8 +415,26 @@ int Run(ToolInputs& in)
     const calc::InputSetCheck check = calc::CheckInputSet(in.texts);
     if (!check.Accepted())
         return Refuse(check.message);
+    // The variation is judged last, as the field of the bearings window.
+    std::optional<double> variation;
+    if (in.variation && !in.variation->isEmpty()) {
+        const calc::LeaveCheck variationCheck = geodesy::VariationLeave(*in.variation);
+        if (variationCheck.colour != calc::Validity::Normal)
+            return Refuse(variationCheck.message);
+        double east = 0;
+        geodesy::ParseVariation(*in.variation, east);
+        variation = east;
+    }
     calc::BuoyPositions positions;
     const calc::GridModel grid = calc::CalculateGrid(*check.input, &positions);
+
+    if (in.bearings) {
+        QString out;
+        for (const QStringList& line : BearingsLines(grid, *check.input, in.texts.unit, variation))
+            out += in.output == Output::Csv ? CsvLine(line) : line.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        Write(stdout, out);
+        return kExitOk;
+    }
 
     switch (in.output) {
     case Output::Grid:

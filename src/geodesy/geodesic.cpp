@@ -184,15 +184,20 @@ calc::LeaveCheck VariationLeave(const QString& text)
     if (text.isEmpty())
         return {};
     double east = 0;
+    calc::LeaveCheck check;
     switch (ParseVariation(text, east)) {
     case VariationRead::Ok:
-        return {};
+        return check;
     case VariationRead::Unreadable:
-        return {calc::Validity::Red, QStringLiteral("Format: DDD.D X where X is E(ast) or W(est)"), true};
+        check.message = QStringLiteral("Format: DDD.D X where X is E(ast) or W(est)");
+        check.messageFirst = true;
+        break;
     case VariationRead::OutOfRange:
+        check.message = QStringLiteral("Must be between 0 and 180 degrees");
         break;
     }
-    return {calc::Validity::Red, QStringLiteral("Must be between 0 and 180 degrees")};
+    check.colour = calc::Validity::Red;
+    return check;
 }
 
 }  // namespace geodesy

@@ -9,6 +9,7 @@
 #include "calc/calculation.h"
 #include "course/course.h"
 #include "course/lengths.h"
+#include "geodesy/geodsolve.h"
 #include "geo/position.h"
 #include "platform/convert.h"
 #include "platform/version.h"
@@ -50,6 +51,26 @@ QStringList CalcArgs(const QString& option = {}, const QString& value = {})
     return args;
 }
 
+// With --bearings: GeodSolve gives 1855.598 m at 0 deg to Windward,
+// 930.296 m at 89.994 deg to the gate, 2075.651 m at 153.372 deg from
+// Windward to the gate.
+const char kBearings[] =
+    "Name of Buoy\tLattitude\tLongtitude\tTrue bearing\tDistance (M)\n"
+    "Start\t55.40,000 N\t09.05,000 E\t-\t0\n"
+    "Windward, top\t55.41,000 N\t09.05,000 E\t0.0\t1856\n"
+    "Gate \"A\" & <B>\t55.40,000 N\t09.05,887 E\t90.0\t930\n"
+    "\n"
+    "From\tTo\tTrue bearing\tDistance (M)\n"
+    "Start\tWindward, top\t0.0\t1856\n"
+    "Windward, top\tGate \"A\" & <B>\t153.4\t2076\n"
+    "Total\t\t\t3931\n"
+    "\n"
+    "Name of Buoy\tFlat-earth difference (M)\n"
+    "Start\t0.0\n"
+    "Windward, top\t3.6\n"
+    "Gate \"A\" & <B>\t4.3\n"
+    "flat-earth difference: up to 4.3 m\n";
+
 const char kGrid[] =
     "Name of Buoy\tLattitude\tLongtitude\n"
     "Start\t55.40,000 N\t09.05,000 E\n"
@@ -66,6 +87,8 @@ private slots:
     void outputs_data();
     void outputs();
     void dmsFormatIsTheWindowsGrid();
+    void bearingsAgreeWithGeodSolve_data();
+    void bearingsAgreeWithGeodSolve();
     void refused_data();
     void refused();
     void usageErrors_data();
@@ -118,6 +141,10 @@ void TestKelvaneCalc::initTestCase()
     for (int i = 0; i < 14; ++i)
         records << QString::number(100 + i);
     write(QStringLiteral("baddata.crs"), header + records);  // 29 lines, 30 needed
+    write(QStringLiteral("long.crs"), {"Long", "0", "1", "1000", "1000", "20000", "0", "0", "0", "0", "0", "0", "100",
+                                       "5", "0", "Start", "100", "150", "0", "0", "Windward", "100", "50", "0", "0",
+                                       "Pin", "100", "150", "0", "0", "Gate", "150", "150", "0", "0", "Leeward", "60",
+                                       "190", "0", "0"});
 }
 
 void TestKelvaneCalc::outputs_data()
@@ -160,6 +187,41 @@ void TestKelvaneCalc::outputs_data()
     QTest::newRow("option=value form") << QStringList{kFixture, "--wind=0", "--reference=Start", "--length=1852",
                                                       "--lat=55.40,000 N", "--lon=09.05,000 E"}
                                        << c << QByteArray(kGrid);
+
+    QTest::newRow("bearings") << QStringList{kFixture, "--bearings"} + CalcArgs() << c << QByteArray(kBearings);
+    QTest::newRow("bearings, an empty variation") << QStringList{kFixture, "--bearings", "--variation", ""} + CalcArgs() << c
+                                                  << QByteArray(kBearings);
+    QTest::newRow("bearings with a variation, csv in miles")
+        << QStringList{kFixture, "--bearings", "--variation", "3.5 w", "--output", "csv", "--unit", "nm"} +
+               CalcArgs("--length", "1")
+        << c
+        << QByteArray("Name of Buoy,Lattitude,Longtitude,True bearing,Magnetic bearing,Distance (NM)\r\n"
+                      "Start,\"55.40,000 N\",\"09.05,000 E\",-,-,0.000\r\n"
+                      "\"Windward, top\",\"55.41,000 N\",\"09.05,000 E\",0.0,3.5,1.002\r\n"
+                      "\"Gate \"\"A\"\" & <B>\",\"55.40,000 N\",\"09.05,887 E\",90.0,93.5,0.502\r\n"
+                      "\r\n"
+                      "From,To,True bearing,Magnetic bearing,Distance (NM)\r\n"
+                      "Start,\"Windward, top\",0.0,3.5,1.002\r\n"
+                      "\"Windward, top\",\"Gate \"\"A\"\" & <B>\",153.4,156.9,1.121\r\n"
+                      "Total,,,,2.123\r\n"
+                      "\r\n"
+                      "Name of Buoy,Flat-earth difference (M)\r\n"
+                      "Start,0.0\r\n"
+                      "\"Windward, top\",3.6\r\n"
+                      "\"Gate \"\"A\"\" & <B>\",4.3\r\n"
+                      "flat-earth difference: up to 4.3 m\r\n");
+    QTest::newRow("bearings in a comma locale")
+        << QStringList{kFixture, "--bearings", "--variation", "2,5 E"} + CalcArgs() << de
+        << QByteArray(kBearings)
+               .replace("True bearing\tDistance", "True bearing\tMagnetic bearing\tDistance")
+               .replace("\t-\t0\n", "\t-\t-\t0\n")
+               .replace("\t0.0\t1856\n", "\t0,0\t357,5\t1856\n")
+               .replace("\t90.0\t930\n", "\t90,0\t87,5\t930\n")
+               .replace("\t153.4\t2076\n", "\t153,4\t150,9\t2076\n")
+               .replace("Total\t\t\t3931", "Total\t\t\t\t3931")
+               .replace("\t0.0\n", "\t0,0\n")
+               .replace("3.6", "3,6")
+               .replace("4.3", "4,3");
 
     QTest::newRow("lengths in meters") << QStringList{kFixture, "--lengths"} << c
                                        << QByteArray("500\n750\n1000\n1250\n1500\n1750\n2000\n");
@@ -209,6 +271,81 @@ void TestKelvaneCalc::dmsFormatIsTheWindowsGrid()
         expected += (grid.Cell(0, row) + '\t' + grid.Cell(1, row) + '\t' + grid.Cell(2, row) + '\n').toUtf8();
     QCOMPARE(r.out, expected);
     QVERIFY(r.out.contains("Start\t55.40.30,4 N\t"));  // a format 1 text comes back a tenth lower
+}
+
+// The bearings and distances the tool prints agree with GeodSolve from the
+// positions it prints, to the last digit shown.
+void TestKelvaneCalc::bearingsAgreeWithGeodSolve_data()
+{
+    QTest::addColumn<QStringList>("args");
+    const QString course = dir_.filePath("long.crs");
+    auto args = [&](const QString& wind, const QString& length, const QString& lat, const QString& lon) {
+        return QStringList{course, "--bearings", "--wind", wind, "--reference", "Start", "--length", length,
+                           "--lat", lat, "--lon", lon};
+    };
+    QTest::newRow("1 NM course") << args("237", "1852", "55.40,123 N", "009.05,120 E");
+    QTest::newRow("course across the 180th meridian") << args("80", "9000", "16.30,000 S", "179.59,500 E");
+    QTest::newRow("course across the 180th meridian, west") << args("280", "9000", "16.30,000 S", "179.59,500 W");
+    QTest::newRow("reference at 89 north") << args("45", "5000", "89.00,000 N", "000.00,000 E");
+    QTest::newRow("10 NM course") << args("200", "18520", "43.12,500 N", "005.18,250 E");
+    QTest::newRow("10 NM course, miles") << args("200", "10", "43.12,500 N", "005.18,250 E") + QStringList{"--unit", "nm"};
+    QTest::newRow("seconds format") << args("10", "3000", "60.10.30,5 N", "024.55.00,0 E") + QStringList{"--format", "dms"};
+}
+
+void TestKelvaneCalc::bearingsAgreeWithGeodSolve()
+{
+    if (!geodsolve::Available())
+        QSKIP(geodsolve::kMissing);
+    QFETCH(QStringList, args);
+    const bool miles = args.contains(QStringLiteral("nm"));
+    const Result r = Run(args);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    const QStringList sections = QString::fromUtf8(r.out).split(QStringLiteral("\n\n"));
+    QCOMPARE(sections.size(), 3);
+    QList<QStringList> rows, legs;
+    for (const QString& line : sections[0].split('\n').mid(1))
+        rows << line.split('\t');
+    for (const QString& line : sections[1].split('\n').mid(1))
+        legs << line.split('\t');
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(legs.size(), 5);  // four legs and the total
+
+    QList<std::array<double, 2>> at;
+    for (const QStringList& row : rows) {
+        QCOMPARE(row.size(), 5);
+        const std::optional<double> lat = geodsolve::Degrees(row[1]), lon = geodsolve::Degrees(row[2]);
+        QVERIFY2(lat && lon, qPrintable(row.join(' ')));
+        at.append({*lat, *lon});
+    }
+    QList<std::array<double, 4>> problems;
+    QList<QStringList> printed;  // bearing and distance texts
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        problems.append({at[0][0], at[0][1], at[k][0], at[k][1]});
+        printed.append(rows[k].mid(3, 2));
+    }
+    for (qsizetype k = 0; k + 1 < rows.size(); ++k) {
+        problems.append({at[k][0], at[k][1], at[k + 1][0], at[k + 1][1]});
+        printed.append(legs[k].mid(2, 2));
+    }
+    const QList<geodsolve::Inverse> expected = geodsolve::Inverses(problems);
+    QCOMPARE(expected.size(), problems.size());
+    double total = 0;
+    for (qsizetype i = 0; i < problems.size(); ++i) {
+        const QString where = QStringLiteral("line %1: %2 %3, GeodSolve %4 deg %5 m")
+                                  .arg(i).arg(printed[i][0], printed[i][1]).arg(expected[i].bearing, 0, 'f', 4)
+                                  .arg(expected[i].distance, 0, 'f', 3);
+        const double shown = printed[i][1].toDouble() * (miles ? 1852 : 1);
+        QVERIFY2(std::fabs(shown - expected[i].distance) <= (miles ? 0.926 : 0.5) + 1e-6, qPrintable(where));
+        if (expected[i].distance == 0)
+            QVERIFY2(printed[i][0] == QLatin1String("-"), qPrintable(where));
+        else
+            QVERIFY2(geodsolve::BearingGap(printed[i][0].toDouble(), expected[i].bearing) <= 0.05 + 1e-9, qPrintable(where));
+        if (i >= rows.size())
+            total += expected[i].distance;
+    }
+    QVERIFY(std::fabs(legs.last().last().toDouble() * (miles ? 1852 : 1) - total) <= (miles ? 0.926 : 0.5) + 1e-6);
+    QVERIFY(sections[2].contains(QLatin1String("flat-earth difference: up to ")));
 }
 
 void TestKelvaneCalc::refused_data()
@@ -275,6 +412,15 @@ void TestKelvaneCalc::refused_data()
     QTest::newRow("longitude seconds")
         << QStringList{kFixture, "--format", "dms"} + CalcArgs("--lat", "55.40.30,5 N") + QStringList{"--lon", "9.05.60,0 E"}
         << c << "Seconds are out of range";
+
+    const QString variationFormat = QStringLiteral("Format: DDD.D X where X is E(ast) or W(est)");
+    QTest::newRow("variation cannot be read") << QStringList{kFixture, "--bearings", "--variation", "3.5"} + calc << c
+                                              << variationFormat;
+    QTest::newRow("variation out of range") << QStringList{kFixture, "--bearings", "--variation", "181 W"} + calc << c
+                                            << "Must be between 0 and 180 degrees";
+    QTest::newRow("variation checked after the positions")
+        << QStringList{kFixture, "--bearings", "--variation", "x"} + CalcArgs("--lat", "55.40,123 X") << c
+        << "Please specify N for North or S for South";
 }
 
 void TestKelvaneCalc::refused()
@@ -307,6 +453,9 @@ void TestKelvaneCalc::usageErrors_data()
     QTest::newRow("unknown format") << QStringList{kFixture, "--format", "dd"} + CalcArgs();
     QTest::newRow("unknown output") << QStringList{kFixture, "--output", "xml"} + CalcArgs();
     QTest::newRow("lengths with calculation options") << QStringList{kFixture, "--lengths", "--wind", "0"};
+    QTest::newRow("lengths with bearings") << QStringList{kFixture, "--lengths", "--bearings"};
+    QTest::newRow("variation without bearings") << QStringList{kFixture, "--variation", "3 W"} + CalcArgs();
+    QTest::newRow("bearings in gpx") << QStringList{kFixture, "--bearings", "--output", "gpx"} + CalcArgs();
 }
 
 void TestKelvaneCalc::usageErrors()
