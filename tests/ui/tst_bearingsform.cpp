@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -140,6 +141,7 @@ private slots:
     void variationField_data();
     void variationField();
     void ctrlCCopiesTheShownTable();
+    void showsWhatTheToolPrints();
 };
 
 void TestBearingsForm::opensFromTheNavigationMenuWithTheShownResult()
@@ -315,6 +317,49 @@ void TestBearingsForm::ctrlCCopiesTheShownTable()
     QTest::keyClick(w->Tables->tabBar(), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(QGuiApplication::clipboard()->text().startsWith(
         QLatin1String("Name of Buoy\tTrue bearing\tDistance (M)\tFlat-earth difference (M)\nStart\t-\t0\t")));
+}
+
+void TestBearingsForm::showsWhatTheToolPrints()
+{
+    ProgramFixture f;
+    StartAndCalculate(f);
+    ui::TBearingsForm* w = Open(f);
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->VariationEdit->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(w->VariationEdit, "4 e");
+
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(KELVANE_CALC_PATH),
+               {f.PathOf("first.crs"), "--bearings", "--variation", "4 E", "--wind", "0", "--reference", "Start",
+                "--length", "1852", "--lat", "55.40,000 N", "--lon", "09.05,000 E"});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QStringList sections = QString::fromUtf8(tool.readAllStandardOutput()).split(QStringLiteral("\n\n"));
+    QCOMPARE(sections.size(), 3);
+    auto table = [](const QString& section) {
+        QList<QStringList> rows;
+        for (const QString& line : section.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            rows << line.split(QLatin1Char('\t'));
+        return rows;
+    };
+    const QList<QStringList> grid = table(sections[0]), legs = table(sections[1]), differences = table(sections[2]);
+
+    const QList<QStringList> shown = Rows(w->FromReferenceGrid, true);
+    QCOMPARE(shown.size(), grid.size());
+    QCOMPARE(f.form->GridRowCount(), int(grid.size()));
+    for (qsizetype r = 0; r < grid.size(); ++r) {
+        const int row = int(r);
+        QCOMPARE(grid[r].mid(0, 3), (QStringList{f.form->GridCell(0, row), f.form->GridCell(1, row), f.form->GridCell(2, row)}));
+        QCOMPARE(shown[r].mid(1, 3), grid[r].mid(3));          // bearings and distance
+        QCOMPARE(shown[r][4], differences[r][1]);              // the flat-earth difference
+    }
+    QCOMPARE(Rows(w->LegsGrid, true), legs);
+    QCOMPARE(w->DifferenceLabel->text(), differences.last().first());
 }
 
 QTEST_MAIN(TestBearingsForm)

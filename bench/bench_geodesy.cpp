@@ -1,0 +1,120 @@
+// Bearings and distances of a 1,000-buoy result: from the reference buoy,
+// the legs and the flat-earth differences (the window's and the tool's work
+// after each calculation), and the moves from an earlier result.
+//
+// Each is timed side by side with two yardsticks in the same rounds: the
+// 1,000-buoy calculation itself (CalculateGrid), and 1,000 bare WGS84 inverse
+// problems (geodesy::Measure), the unit of work of every table: the tables
+// solve about three inverse and one direct problem per buoy. Printed: the
+// absolute times (min, median, max of the rounds) and the ratios of the
+// medians. Goal: the tables for 1,000 buoys under 1 ms.
+#include "bench.h"
+
+#include "calc/calculation.h"
+#include "course/course.h"
+#include "geo/position.h"
+#include "geodesy/bearings.h"
+#include "platform/convert.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+course::CourseData MakeCourse(int buoys)
+{
+    course::CourseData data;
+    data.CourseHeader = {"Bench", "0", "1", "500", "250", "2000", "0", "0", "0", "0", "0", "0", "100",
+                         QString::number(buoys), "0"};
+    for (int k = 0; k < buoys; ++k)
+        data.CoursePoints << QStringLiteral("Buoy %1").arg(k) << QString::number(20 + (k * 37) % 260)
+                          << QString::number(15 + (k * 53) % 170) << "0" << "0";
+    return data;
+}
+
+calc::CalcInput MakeInput(const course::CourseData& data, int wind)
+{
+    calc::CalcInput input;
+    input.course = &data;
+    input.wind = wind;
+    input.reference = QStringLiteral("Buoy 0");
+    for (int k = 0; k < data.BuoyCount(); ++k)
+        input.buoyNames << data.PointLine(k, course::kPointName);
+    input.lengthNM = geo::Real48::Store(1.5L);
+    input.refLatitude = geo::ParsePosition(QStringLiteral("55.40,123 N"), false, 0);
+    input.refLongitude = geo::ParsePosition(QStringLiteral("009.05,120 E"), true, 0);
+    return input;
+}
+
+struct Series {
+    const char* name;
+    std::vector<double> ms;
+};
+
+template <class F>
+double TimeMs(int calls, F&& body)
+{
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < calls; ++i)
+        body();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / calls;
+}
+
+void Print(const Series& s)
+{
+    std::vector<double> sorted = s.ms;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("%-48s %10.3f ms median (min %.3f, max %.3f)\n", s.name, bench::Median(s.ms), sorted.front(), sorted.back());
+}
+
+}  // namespace
+
+int main()
+{
+    plat::SetDecimalSeparator(QLatin1Char('.'));
+    const course::CourseData data = MakeCourse(1000);
+    const calc::CalcInput input = MakeInput(data, 237);
+    const calc::GridModel grid = calc::CalculateGrid(input);
+    const calc::GridModel earlier = calc::CalculateGrid(MakeInput(data, 225));
+    const geodesy::ShownResult shown = geodesy::ResultFromGrid(grid, input.reference, input.format);
+    const geodesy::ShownResult before = geodesy::ResultFromGrid(earlier, input.reference, input.format);
+
+    std::vector<geodesy::LatLon> points;
+    for (qsizetype k = 0; k < shown.names.size(); ++k)
+        points.push_back({*geodesy::ReadShownPosition(shown.latitudes[k], false, 0),
+                          *geodesy::ReadShownPosition(shown.longitudes[k], true, 0)});
+
+    Series tables{"bearings, legs, differences, 1000 buoys", {}};
+    Series withMoves{"  the same with the moves", {}};
+    Series calculation{"yardstick: CalculateGrid, 1000 buoys", {}};
+    Series inverses{"yardstick: 1000 WGS84 inverse problems", {}};
+    const int rounds = 31, calls = 10;
+    for (int round = 0; round < rounds; ++round) {
+        tables.ms.push_back(TimeMs(calls, [&] {
+            const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(input);
+            bench::Keep(geodesy::MeasureResult(shown, nullptr, &polars));
+        }));
+        withMoves.ms.push_back(TimeMs(calls, [&] {
+            const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(input);
+            bench::Keep(geodesy::MeasureResult(shown, &before, &polars));
+        }));
+        calculation.ms.push_back(TimeMs(calls, [&] { bench::Keep(calc::CalculateGrid(input)); }));
+        inverses.ms.push_back(TimeMs(calls, [&] {
+            double sum = 0;
+            for (const geodesy::LatLon& p : points)
+                sum += geodesy::Measure(points[0].lat, points[0].lon, p.lat, p.lon).distanceMetres;
+            bench::Keep(sum);
+        }));
+    }
+    for (const Series* s : {&tables, &withMoves, &calculation, &inverses})
+        Print(*s);
+    const double t = bench::Median(tables.ms);
+    std::printf("%-48s %10.2f x\n", "ratio tables / CalculateGrid", t / bench::Median(calculation.ms));
+    std::printf("%-48s %10.2f x    (about 4 problems per buoy)\n", "ratio tables / 1000 inverse problems",
+                t / bench::Median(inverses.ms));
+    std::printf("%-48s %10s\n", "tables for 1000 buoys under 1 ms", t < 1 ? "yes" : "NO");
+    return 0;
+}
