@@ -2,6 +2,7 @@
 
 #include "calc/undo.h"
 #include "core/state.h"
+#include "course/course.h"
 #include "platform/messages.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
@@ -133,9 +134,11 @@ bool SameRows(const calc::GridModel& a, const calc::GridModel& b)
     return true;
 }
 
-// Follows the main window from its start: keeps the measurements of the
-// last calculated result, so that the window shows them again after Undo
-// (which brings that result back), and the window once it is open.
+// Follows the main window from its start and keeps what the last
+// calculation leaves for the tables, so that the window shows them again
+// after Undo (which brings that result back) and whenever it is opened.
+// The tables are measured only when the window shows them: while it is
+// closed, a calculation costs no more than before.
 class BearingsTracker : public QObject {
 public:
     explicit BearingsTracker(TMainForm* main) : QObject(main), main_(main)
@@ -151,63 +154,106 @@ public:
 
     void Open()
     {
-        if (!form_) {
+        if (!form_)
             form_ = new TBearingsForm(main_);
-            form_->ShowBearings(shown_ ? std::optional(last_->bearings) : std::nullopt);
-        }
         form_->show();
         form_->raise();
         form_->activateWindow();
+        Present();
     }
 
     TBearingsForm* Form() const { return form_; }
 
 private:
+    struct Record {
+        calc::GridModel grid;
+        calc::CalcInput input;      // reference and format; the rest only when `calculated`
+        course::CourseData course;  // the course `grid` was calculated from
+        bool calculated = false;    // false: a grid seen only on the screen
+        QStringList replaced;       // the result before it, of the same course, or empty
+        std::optional<geodesy::Bearings> bearings;
+    };
+
     void Calculated(const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced)
     {
-        const geodesy::ShownResult now = geodesy::ResultFromGrid(grid, input.reference, input.format);
+        // All of these share their data with the caller's (Qt's implicit
+        // sharing): nothing is copied here.
+        Record record;
+        record.grid = grid;
+        record.input = input;
+        record.course = *input.course;
+        record.calculated = true;
         // Moves only from a result of the same course that Undo would have
-        // brought back; the options have not changed since it was taken.
-        std::optional<geodesy::ShownResult> before;
-        if (!replaced.isEmpty()) {
-            const calc::InputTexts old = calc::SnapshotInputs(replaced);
-            if (old.course == main_->CourseEdit->currentText())
-                before = geodesy::ResultFromGrid(calc::SnapshotGrid(replaced), old.reference, input.format);
-        }
-        const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(input);
-        last_ = Record{grid, geodesy::MeasureResult(now, before ? &*before : nullptr, &polars)};
+        // brought back (the options have not changed since it was taken).
+        if (!replaced.isEmpty() && calc::SnapshotInputs(replaced).course == main_->CourseEdit->currentText())
+            record.replaced = replaced;
+        last_ = std::move(record);
+        known_ = true;
     }
 
     void Shown()
     {
-        const calc::GridModel grid = main_->GridContents();
-        if (!last_ || !SameRows(grid, last_->grid)) {
-            // A result this window did not see calculated: bearings and legs
-            // from the grid alone.
-            const geodesy::ShownResult now =
-                geodesy::ResultFromGrid(grid, main_->ReferenceEdit->currentText(), core::State().PositionFormat);
-            last_ = Record{grid, geodesy::MeasureResult(now, nullptr, nullptr)};
-        }
         shown_ = true;
-        if (form_)
-            form_->ShowBearings(last_->bearings);
+        if (form_ && form_->isVisible())
+            Present();
     }
 
     void Cleared()
     {
         shown_ = false;
+        known_ = false;
         if (form_)
             form_->ShowBearings(std::nullopt);
     }
 
-    struct Record {
-        calc::GridModel grid;
-        geodesy::Bearings bearings;
-    };
+    // Shows the result in the grid in the window.
+    void Present()
+    {
+        if (!form_)
+            return;
+        if (!shown_) {
+            form_->ShowBearings(std::nullopt);
+            return;
+        }
+        if (!known_) {
+            // Undo, or a result shown while the window was closed: it is
+            // the last calculated one when the grid holds its rows.
+            const calc::GridModel grid = main_->GridContents();
+            if (!last_ || !SameRows(grid, last_->grid)) {
+                Record record;
+                record.grid = grid;
+                record.input.reference = main_->ReferenceEdit->currentText();
+                record.input.format = core::State().PositionFormat;
+                last_ = std::move(record);
+            }
+            known_ = true;
+        }
+        if (!last_->bearings)
+            last_->bearings = Measure(*last_);
+        form_->ShowBearings(last_->bearings);
+    }
+
+    static geodesy::Bearings Measure(Record& record)
+    {
+        const int format = record.input.format;
+        const geodesy::ShownResult now = geodesy::ResultFromGrid(record.grid, record.input.reference, format);
+        std::optional<geodesy::ShownResult> before;
+        if (!record.replaced.isEmpty())
+            before = geodesy::ResultFromGrid(calc::SnapshotGrid(record.replaced), calc::SnapshotInputs(record.replaced).reference,
+                                             format);
+        std::optional<QList<geodesy::FlatPolar>> polars;
+        if (record.calculated) {
+            record.input.course = &record.course;
+            polars = geodesy::FlatPolars(record.input);
+        }
+        return geodesy::MeasureResult(now, before ? &*before : nullptr, polars ? &*polars : nullptr);
+    }
+
     TMainForm* main_;
     TBearingsForm* form_ = nullptr;
     std::optional<Record> last_;
-    bool shown_ = false;
+    bool shown_ = false;  // the grid shows a result
+    bool known_ = false;  // ... and it is last_'s
 };
 
 }  // namespace

@@ -212,6 +212,19 @@ void TestBearingsForm::followsCalculateUndoAndInputChanges()
     w->close();
     QVERIFY(Open(f) == w);
     QCOMPARE(Rows(w->FromReferenceGrid), shown);
+
+    // A calculation while it is closed: opened, it shows that result and
+    // its moves from the one before.
+    w->close();
+    const calc::GridModel second = m->GridContents();
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    Type(m->WindEdit, "180");
+    QTest::mouseClick(m->Calculate, Qt::LeftButton);
+    QVERIFY(Open(f) == w);
+    const geodesy::Bearings third = Expected(m, &second);
+    QCOMPARE(Rows(w->MovesGrid), geodesy::MovesTable(third, 0, std::nullopt).rows);
+    QCOMPARE(Rows(w->MovesGrid)[1][1], QStringLiteral("225.1"));  // from a mile east to a mile south
 }
 
 void TestBearingsForm::movesOnlyWithinOneCourse()
