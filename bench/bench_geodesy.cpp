@@ -88,7 +88,9 @@ int main()
                           *geodesy::ReadShownPosition(shown.longitudes[k], true, 0)});
 
     Series tables{"bearings, legs, differences, 1000 buoys", {}};
-    Series withMoves{"  the same with the moves", {}};
+    Series withMoves{"the same, with the moves from an earlier result", {}};
+    Series reading{"  of which reading the 2000 position texts", {}};
+    Series flat{"  of which the calculation's polars (FlatPolars)", {}};
     Series calculation{"yardstick: CalculateGrid, 1000 buoys", {}};
     Series inverses{"yardstick: 1000 WGS84 inverse problems", {}};
     const int rounds = 31, calls = 10;
@@ -101,6 +103,14 @@ int main()
             const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(input);
             bench::Keep(geodesy::MeasureResult(shown, &before, &polars));
         }));
+        reading.ms.push_back(TimeMs(calls, [&] {
+            double sum = 0;
+            for (qsizetype k = 0; k < shown.names.size(); ++k)
+                sum += *geodesy::ReadShownPosition(shown.latitudes[k], false, 0) +
+                       *geodesy::ReadShownPosition(shown.longitudes[k], true, 0);
+            bench::Keep(sum);
+        }));
+        flat.ms.push_back(TimeMs(calls, [&] { bench::Keep(geodesy::FlatPolars(input)); }));
         calculation.ms.push_back(TimeMs(calls, [&] { bench::Keep(calc::CalculateGrid(input)); }));
         inverses.ms.push_back(TimeMs(calls, [&] {
             double sum = 0;
@@ -109,7 +119,7 @@ int main()
             bench::Keep(sum);
         }));
     }
-    for (const Series* s : {&tables, &withMoves, &calculation, &inverses})
+    for (const Series* s : {&tables, &withMoves, &reading, &flat, &calculation, &inverses})
         Print(*s);
     const double t = bench::Median(tables.ms);
     std::printf("%-48s %10.2f x\n", "ratio tables / CalculateGrid", t / bench::Median(calculation.ms));
