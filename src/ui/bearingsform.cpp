@@ -98,6 +98,8 @@ QTableView* NewTable(QWidget* parent, QAbstractItemModel* model)
     view->horizontalHeader()->setSectionsClickable(false);
     view->horizontalHeader()->setHighlightSections(false);
     view->horizontalHeader()->setDefaultSectionSize(130);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setMinimumSectionSize(60);
     return view;
 }
 
@@ -291,7 +293,7 @@ TBearingsForm::TBearingsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addLayout(variationRow);
     layout->addWidget(Tables);
     layout->addWidget(DifferenceLabel);
-    resize(660, 420);
+    resize(760, 420);
 
     connect(VariationEdit, &QLineEdit::textChanged, this, [this] { Guarded([this] { VariationEditChange(); }); });
     VariationEdit->installEventFilter(this);
