@@ -24,11 +24,11 @@ struct Scenario {
 };
 
 // Points as "name x y" texts.
-QList<calctest::Point> Points(const QStringList& specs)
+QList<calctest::Point> Points(const QStringList& texts)
 {
     QList<calctest::Point> points;
-    for (const QString& spec : specs) {
-        const QStringList f = spec.split(QLatin1Char(' '));
+    for (const QString& text : texts) {
+        const QStringList f = text.split(QLatin1Char(' '));
         points.append({f[0], f[1], f[2]});
     }
     return points;
