@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -23,6 +24,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -299,6 +301,20 @@ TBearingsForm::TBearingsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     VariationEdit->installEventFilter(this);
     for (QTableView* view : {FromReferenceGrid, LegsGrid, MovesGrid})
         view->installEventFilter(this);
+
+    // The options change the distance unit after their dialog has closed
+    // and given the focus back, without clearing the grid: the unit is
+    // looked at again once the event loop has the control back.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (unitCheckDue_)
+            return;
+        unitCheckDue_ = true;
+        QTimer::singleShot(0, this, [this] {
+            unitCheckDue_ = false;
+            if (bearings_ && unit_ != core::State().DistanceUnit)
+                Refresh();
+        });
+    });
 }
 
 void TBearingsForm::ShowBearings(const std::optional<geodesy::Bearings>& bearings)
@@ -315,7 +331,7 @@ void TBearingsForm::Refresh()
         DifferenceLabel->clear();
         return;
     }
-    const int unit = core::State().DistanceUnit;
+    const int unit = unit_ = core::State().DistanceUnit;
     const std::optional<double> variation = Variation();
     models_[0]->SetTable(geodesy::FromReferenceTable(*bearings_, unit, variation, true));
     models_[1]->SetTable(geodesy::LegsTable(*bearings_, unit, variation));

@@ -61,6 +61,8 @@ private:
 
     std::optional<geodesy::Bearings> bearings_;
     TextTableModel* models_[3] = {};
+    int unit_ = 0;                 // the distance unit the tables were written in
+    bool unitCheckDue_ = false;
 };
 
 // Adds "&Bearings and distances..." to the main window's "&Navigation" menu

@@ -5,6 +5,7 @@
 
 #include "geodesy/bearings.h"
 #include "ui/bearingsform.h"
+#include "ui/optionsform.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -14,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 using testing::ProgramFixture;
 
@@ -142,6 +145,7 @@ private slots:
     void variationField();
     void ctrlCCopiesTheShownTable();
     void showsWhatTheToolPrints();
+    void followsTheDistanceUnit();
 };
 
 void TestBearingsForm::opensFromTheNavigationMenuWithTheShownResult()
@@ -373,6 +377,27 @@ void TestBearingsForm::showsWhatTheToolPrints()
     }
     QCOMPARE(Rows(w->LegsGrid, true), legs);
     QCOMPARE(w->DifferenceLabel->text(), differences.last().first());
+}
+
+void TestBearingsForm::followsTheDistanceUnit()
+{
+    ProgramFixture f;
+    StartAndCalculate(f);
+    ui::TBearingsForm* w = Open(f);
+    QVERIFY(w);
+    // Nautical miles chosen in the options: the grid keeps its result, the
+    // tables follow.
+    ui::TOptionsForm* options = ui::OptionsForm;
+    QTimer::singleShot(0, options, [options] {
+        QTest::mouseClick(options->Distance->Item(1), Qt::LeftButton);
+        QTest::mouseClick(options->Ok, Qt::LeftButton);
+    });
+    f.form->Showoptions->trigger();
+    QCOMPARE(core::State().DistanceUnit, 1);
+    QCOMPARE(f.form->GridRowCount(), 4);
+    QTRY_COMPARE(Rows(w->FromReferenceGrid, true)[0][2], QStringLiteral("Distance (NM)"));
+    QCOMPARE(Rows(w->FromReferenceGrid)[1].mid(0, 3), (QStringList{"Windward", "0.0", "1.002"}));
+    QCOMPARE(Rows(w->LegsGrid).last().last(), QStringLiteral("2.123"));
 }
 
 QTEST_MAIN(TestBearingsForm)
