@@ -101,8 +101,8 @@ struct OptionSet {
     // Every option, in the order the help lists them.
     QList<const QCommandLineOption*> All() const
     {
-        return {&help,   &version, &wind,    &reference, &length,   &latitude, &longitude,
-                &unit,   &format,  &output,  &lengths,   &bearings, &variation};
+        return {&help, &version, &wind, &reference, &length, &latitude, &longitude,
+                &unit, &format, &output, &lengths, &bearings, &variation};
     }
 
     void AddTo(QCommandLineParser& parser) const
