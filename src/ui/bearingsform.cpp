@@ -305,7 +305,7 @@ TBearingsForm::TBearingsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     // The options change the distance unit after their dialog has closed
     // and given the focus back, without clearing the grid: the unit is
     // looked at again once the event loop has the control back.
-    connect(qApp, &QApplication::focusChanged, this, [this] {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] {
         if (unitCheckDue_)
             return;
         unitCheckDue_ = true;
@@ -315,6 +315,13 @@ TBearingsForm::TBearingsForm(QWidget* parent) : QWidget(parent, Qt::Window)
                 Refresh();
         });
     });
+}
+
+TBearingsForm::~TBearingsForm()
+{
+    // QWidget's destructor closes the window, which moves the focus: by then
+    // this is no longer a TBearingsForm.
+    disconnect(focusWatch_);
 }
 
 void TBearingsForm::ShowBearings(const std::optional<geodesy::Bearings>& bearings)

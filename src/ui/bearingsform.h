@@ -27,6 +27,7 @@ class TBearingsForm : public QWidget {
 
 public:
     explicit TBearingsForm(QWidget* parent = nullptr);
+    ~TBearingsForm() override;
 
     // Controls.
     QLabel* VariationLabel = nullptr;
@@ -63,6 +64,7 @@ private:
     TextTableModel* models_[3] = {};
     int unit_ = 0;                 // the distance unit the tables were written in
     bool unitCheckDue_ = false;
+    QMetaObject::Connection focusWatch_;
 };
 
 // Adds "&Bearings and distances..." to the main window's "&Navigation" menu
