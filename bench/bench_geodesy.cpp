@@ -119,7 +119,7 @@ int main()
             bench::Keep(sum);
         }));
     }
-    for (const Series* s : {&tables, &withMoves, &reading, &flat, &calculation, &inverses})
+    for (const Series* s : {&tables, &reading, &flat, &withMoves, &calculation, &inverses})
         Print(*s);
     const double t = bench::Median(tables.ms);
     std::printf("%-48s %10.2f x\n", "ratio tables / CalculateGrid", t / bench::Median(calculation.ms));
