@@ -5,7 +5,8 @@
 // Each is timed side by side with two yardsticks in the same rounds: the
 // 1,000-buoy calculation itself (CalculateGrid), and 1,000 bare WGS84 inverse
 // problems (geodesy::Measure), the unit of work of every table: the tables
-// solve about three inverse and one direct problem per buoy. Printed: the
+// solve two inverse problems per buoy (from the reference and the leg; the
+// flat-earth difference is a local distance from the first). Printed: the
 // absolute times (min, median, max of the rounds) and the ratios of the
 // medians. Goal: the tables for 1,000 buoys under 1 ms.
 #include "bench.h"
@@ -77,7 +78,8 @@ int main()
     plat::SetDecimalSeparator(QLatin1Char('.'));
     const course::CourseData data = MakeCourse(1000);
     const calc::CalcInput input = MakeInput(data, 237);
-    const calc::GridModel grid = calc::CalculateGrid(input);
+    calc::BuoyPositions positions;
+    const calc::GridModel grid = calc::CalculateGrid(input, &positions);
     const calc::GridModel earlier = calc::CalculateGrid(MakeInput(data, 225));
     const geodesy::ShownResult shown = geodesy::ResultFromGrid(grid, input.reference, input.format);
     const geodesy::ShownResult before = geodesy::ResultFromGrid(earlier, input.reference, input.format);
@@ -91,16 +93,17 @@ int main()
     Series withMoves{"the same, with the moves from an earlier result", {}};
     Series reading{"  of which reading the 2000 position texts", {}};
     Series flat{"  of which the calculation's polars (FlatPolars)", {}};
+    Series again{"not in it: the polars worked out again", {}};
     Series calculation{"yardstick: CalculateGrid, 1000 buoys", {}};
     Series inverses{"yardstick: 1000 WGS84 inverse problems", {}};
     const int rounds = 31, calls = 10;
     for (int round = 0; round < rounds; ++round) {
         tables.ms.push_back(TimeMs(calls, [&] {
-            const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(input);
+            const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(positions, input.lengthNM);
             bench::Keep(geodesy::MeasureResult(shown, nullptr, &polars));
         }));
         withMoves.ms.push_back(TimeMs(calls, [&] {
-            const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(input);
+            const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(positions, input.lengthNM);
             bench::Keep(geodesy::MeasureResult(shown, &before, &polars));
         }));
         reading.ms.push_back(TimeMs(calls, [&] {
@@ -110,7 +113,8 @@ int main()
                        *geodesy::ReadShownPosition(shown.longitudes[k], true, 0);
             bench::Keep(sum);
         }));
-        flat.ms.push_back(TimeMs(calls, [&] { bench::Keep(geodesy::FlatPolars(input)); }));
+        flat.ms.push_back(TimeMs(calls, [&] { bench::Keep(geodesy::FlatPolars(positions, input.lengthNM)); }));
+        again.ms.push_back(TimeMs(calls, [&] { bench::Keep(geodesy::FlatPolars(input)); }));
         calculation.ms.push_back(TimeMs(calls, [&] { bench::Keep(calc::CalculateGrid(input)); }));
         inverses.ms.push_back(TimeMs(calls, [&] {
             double sum = 0;
@@ -119,11 +123,11 @@ int main()
             bench::Keep(sum);
         }));
     }
-    for (const Series* s : {&tables, &reading, &flat, &withMoves, &calculation, &inverses})
+    for (const Series* s : {&tables, &reading, &flat, &withMoves, &again, &calculation, &inverses})
         Print(*s);
     const double t = bench::Median(tables.ms);
     std::printf("%-48s %10.2f x\n", "ratio tables / CalculateGrid", t / bench::Median(calculation.ms));
-    std::printf("%-48s %10.2f x    (about 4 problems per buoy)\n", "ratio tables / 1000 inverse problems",
+    std::printf("%-48s %10.2f x    (2 inverse problems per buoy)\n", "ratio tables / 1000 inverse problems",
                 t / bench::Median(inverses.ms));
     std::printf("%-48s %10s\n", "tables for 1000 buoys under 1 ms", t < 1 ? "yes" : "NO");
     return 0;

@@ -367,11 +367,11 @@ QString GpxText(const calc::GridModel& grid, const calc::BuoyPositions& position
 // With --bearings: each grid row with the bearing and distance from the
 // reference buoy, an empty line, the legs, an empty line, the flat-earth
 // difference of every buoy and the line with the largest.
-QList<QStringList> BearingsLines(const calc::GridModel& grid, const calc::CalcInput& input, int unit,
-                                 std::optional<double> variation)
+QList<QStringList> BearingsLines(const calc::GridModel& grid, const calc::BuoyPositions& positions,
+                                 const calc::CalcInput& input, int unit, std::optional<double> variation)
 {
     const geodesy::ShownResult shown = geodesy::ResultFromGrid(grid, input.reference, input.format);
-    const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(input);
+    const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(positions, input.lengthNM);
     const geodesy::Bearings bearings = geodesy::MeasureResult(shown, nullptr, &polars);
     const geodesy::TextTable fromReference = geodesy::FromReferenceTable(bearings, unit, variation, false);
 
@@ -430,7 +430,7 @@ int Run(ToolInputs& in)
 
     if (in.bearings) {
         QString out;
-        for (const QStringList& line : BearingsLines(grid, *check.input, in.texts.unit, variation))
+        for (const QStringList& line : BearingsLines(grid, positions, *check.input, in.texts.unit, variation))
             out += in.output == Output::Csv ? CsvLine(line) : line.join(QLatin1Char('\t')) + QLatin1Char('\n');
         Write(stdout, out);
         return kExitOk;

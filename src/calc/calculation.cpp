@@ -94,13 +94,18 @@ void ComputeBearings(const CalcInput& input, QStringList& polarList)
     }
 }
 
-void ComputeOffsets(const QStringList& polarList, Real48 lengthNM, QStringList& latOffsets, QStringList& lonOffsets)
+void ComputeOffsets(const QStringList& polarList, Real48 lengthNM, QStringList& latOffsets, QStringList& lonOffsets,
+                    QList<Real48>* polars)
 {
     latOffsets.reserve(latOffsets.size() + polarList.size() / 2);
     lonOffsets.reserve(lonOffsets.size() + polarList.size() / 2);
     for (qsizetype i = 0; i + 1 < polarList.size(); i += 2) {
         const Real48 d = ReadReal(polarList[i]);
         const Real48 t = ReadReal(polarList[i + 1]);
+        if (polars) {
+            polars->append(d);
+            polars->append(t);
+        }
         const geo::Offsets offsets = geo::PolarToOffsets(d, t);
         // The product with the course length comes first, then the 0.01: the
         // other order rounds differently in the last bits.
@@ -157,10 +162,10 @@ GridModel CalculateGrid(const CalcInput& input, BuoyPositions* positions)
     QStringList latOffsets;
     QStringList lonOffsets;
     ComputeBearings(input, polarList);
-    ComputeOffsets(polarList, input.lengthNM, latOffsets, lonOffsets);
+    BuoyPositions computed;
+    ComputeOffsets(polarList, input.lengthNM, latOffsets, lonOffsets, positions ? &computed.polars : nullptr);
 
     GridModel grid;
-    BuoyPositions computed;
     FillLongitudes(lonOffsets, input, grid, &computed.longitudes);
     FillLatitudes(latOffsets, input, grid, &computed.latitudes);
     FillBuoyNames(input, grid);

@@ -36,7 +36,10 @@ struct CalcInput {
 // Throws plat::ListError when no point record carries the reference name.
 void ComputeBearings(const CalcInput& input, QStringList& polarList);
 // Fills `latOffsets` (north) and `lonOffsets` (east), nautical miles per buoy.
-void ComputeOffsets(const QStringList& polarList, geo::Real48 lengthNM, QStringList& latOffsets, QStringList& lonOffsets);
+// When `polars` is given, the distance and compass bearing of every buoy, as
+// this step reads them back from `polarList`, are appended to it in turn.
+void ComputeOffsets(const QStringList& polarList, geo::Real48 lengthNM, QStringList& latOffsets, QStringList& lonOffsets,
+                    QList<geo::Real48>* polars = nullptr);
 // Column 2 and the row count (one row per entry plus the title row). When
 // `longitudes` is given, the stored longitudes are appended to it as well.
 void FillLongitudes(const QStringList& lonOffsets, const CalcInput& input, GridModel& grid,
@@ -52,6 +55,7 @@ void FillBuoyNames(const CalcInput& input, GridModel& grid);
 struct BuoyPositions {
     QList<geo::Real48> latitudes;   // signed degrees
     QList<geo::Real48> longitudes;  // signed degrees
+    QList<geo::Real48> polars;      // plane distance and compass bearing, in turn, as ComputeOffsets read them
 };
 
 // The whole calculation: a grid of BuoyCount + 1 rows, row 0 the titles

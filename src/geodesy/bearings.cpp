@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace geodesy {
 
@@ -88,15 +89,25 @@ QList<FlatPolar> FlatPolars(const calc::CalcInput& input)
 {
     QStringList polarList;
     calc::ComputeBearings(input, polarList);
+    // Read back as the calculation's next step reads them.
+    calc::BuoyPositions read;
+    read.polars.reserve(polarList.size());
+    for (const QString& entry : std::as_const(polarList))
+        read.polars.append(geo::Real48::Store(plat::StrToFloat(entry)));
+    return FlatPolars(read, input.lengthNM);
+}
+
+QList<FlatPolar> FlatPolars(const calc::BuoyPositions& positions, geo::Real48 lengthNM)
+{
     // Plane units are hundredths of the course length: d x L x 0.01 nautical
     // miles, the product with the length first, as the calculation forms it.
-    const geo::Extended lengthNM = input.lengthNM;
+    const geo::Extended length = lengthNM;
     QList<FlatPolar> polars;
-    polars.reserve(polarList.size() / 2);
-    for (qsizetype i = 0; i + 1 < polarList.size(); i += 2) {
-        const geo::Extended d = plat::StrToFloat(polarList[i]);
-        const geo::Extended t = plat::StrToFloat(polarList[i + 1]);
-        const geo::Extended nm = (d * lengthNM) * 0.01L;
+    polars.reserve(positions.polars.size() / 2);
+    for (qsizetype i = 0; i + 1 < positions.polars.size(); i += 2) {
+        const geo::Extended d = positions.polars[i];
+        const geo::Extended t = positions.polars[i + 1];
+        const geo::Extended nm = (d * length) * 0.01L;
         polars.append({static_cast<double>(nm * kMetresPerNauticalMile), static_cast<double>(t)});
     }
     return polars;
@@ -154,9 +165,17 @@ Bearings MeasureResult(const ShownResult& result, const ShownResult* previous, c
         for (qsizetype k = 0; k < n; ++k) {
             std::optional<double> difference;
             if (origin && positions[k]) {
+                // P and Q both seen from R: P by the measurement above, Q by
+                // the calculation's polar; the ellipsoid only when they are
+                // too far apart for the local distance.
                 const FlatPolar& polar = (*flat)[k];
-                const LatLon q = Destination((*origin)->lat, (*origin)->lon, polar.trueBearingDeg, polar.distanceMetres);
-                difference = Measure(positions[k]->lat, positions[k]->lon, q.lat, q.lon).distanceMetres;
+                const Measurement& p = *out.fromReference[k].measurement;
+                difference = DistanceNear((*origin)->lat, p.distanceMetres, p.trueBearingDeg, polar.distanceMetres,
+                                          polar.trueBearingDeg);
+                if (!difference) {
+                    const LatLon q = Destination((*origin)->lat, (*origin)->lon, polar.trueBearingDeg, polar.distanceMetres);
+                    difference = Measure(positions[k]->lat, positions[k]->lon, q.lat, q.lon).distanceMetres;
+                }
                 if (!out.largestDifference || *difference > *out.largestDifference)
                     out.largestDifference = difference;
             }

@@ -43,6 +43,9 @@ struct FlatPolar {
 // The polars of every buoy, taken unchanged from the calculation's first
 // step (calc::ComputeBearings). Throws as that step does.
 QList<FlatPolar> FlatPolars(const calc::CalcInput& input);
+// The same from the polars a calculation handed out with its positions
+// (calc::CalculateGrid), without working them out again.
+QList<FlatPolar> FlatPolars(const calc::BuoyPositions& positions, geo::Real48 lengthNM);
 
 // A measurement, or nothing when a position text cannot be read.
 using MaybeMeasurement = std::optional<Measurement>;

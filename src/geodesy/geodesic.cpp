@@ -7,8 +7,10 @@
 #include "geo/position.h"
 #include "platform/convert.h"
 
+#include <GeographicLib/Ellipsoid.hpp>
 #include <GeographicLib/Geodesic.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace geodesy {
@@ -61,6 +63,37 @@ LatLon Destination(double lat, double lon, double trueBearingDeg, double distanc
                                                     GeographicLib::Geodesic::LONG_UNROLL,
                                                 to.lat, to.lon, azi2, s12, m12, M12, M21, S12);
     return to;
+}
+
+// Geodesic polar coordinates about the origin O (distance r, azimuth t) have
+// the metric ds^2 = dr^2 + m^2 dt^2, m the reduced length of the geodesic
+// from O. On a sphere of the Gaussian curvature K0 = 1/(M N) at O, with M and
+// N the ellipsoid's radii of curvature there, m = sin(r sqrt K0) / sqrt K0;
+// on the ellipsoid m = r - K r^3 / 6 + ..., with K a mean of the curvature
+// along the geodesic. K changes with the latitude by |dK/dphi| <= 2 e^2 K, so
+// over distances up to r from O by at most 2 e^2 K r / M, and the two metrics
+// differ relatively by at most e^2 r^3 / (3 M^2 N) < e^2 (r/a)^3. The
+// distance between two points is then that of the sphere within the same
+// factor: the haversine of the two polar positions on the sphere, with an
+// error below gap * e^2 (r/a)^3 (2e-5 mm for a 100 m gap 20 km from O).
+std::optional<double> DistanceNear(double originLat, double distance1, double bearing1, double distance2, double bearing2)
+{
+    constexpr double kLimitMetres = 1e-5;   // the largest error let through
+    constexpr double kFarMetres = 100'000;  // beyond that the series above is not used
+    const GeographicLib::Ellipsoid& earth = GeographicLib::Ellipsoid::WGS84();
+    const double r = std::max(distance1, distance2);
+    if (!(r <= kFarMetres))
+        return std::nullopt;
+    const double radius = std::sqrt(earth.MeridionalCurvatureRadius(originLat) * earth.TransverseCurvatureRadius(originLat));
+    const double half = (distance1 - distance2) / (2 * radius);
+    const double turn = std::sin((bearing1 - bearing2) * (M_PI / 360));
+    const double h = std::sin(half) * std::sin(half) +
+                     std::sin(distance1 / radius) * std::sin(distance2 / radius) * turn * turn;
+    const double gap = 2 * radius * std::asin(std::min(1.0, std::sqrt(h)));
+    const double relative = r / earth.EquatorialRadius();
+    if (gap * earth.EccentricitySq() * relative * relative * relative > kLimitMetres)
+        return std::nullopt;
+    return gap;
 }
 
 std::optional<double> ReadShownPosition(const QString& text, bool longitude, int format)

@@ -38,6 +38,14 @@ struct LatLon {
 // `lon` (not wrapped into -180..180).
 LatLon Destination(double lat, double lon, double trueBearingDeg, double distanceMetres);
 
+// The geodesic distance between two points near each other, each given by
+// its geodesic distance and true bearing from one origin at latitude
+// `originLat`: a few metres apart, a few kilometres from the origin (the flat
+// calculation's position of a buoy and the ellipsoid's). Nothing when the
+// points are too far from the origin or from each other for the result to
+// be good to 0.01 mm; measure the distance with Measure then.
+std::optional<double> DistanceNear(double originLat, double distance1, double bearing1, double distance2, double bearing2);
+
 // A position text as the grid shows it, read with geo::ParsePosition in
 // `format` (0 "DD.MM,MMM X", else "DD.MM.SS,S X"), to signed degrees. Also
 // reads the texts the flat calculation writes beyond the parser's limits:

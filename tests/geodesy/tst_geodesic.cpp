@@ -21,6 +21,8 @@ private slots:
     void agreesWithGeodSolve_data();
     void agreesWithGeodSolve();
     void coincidentPointsHaveNoBearing();
+    void distanceNearAgreesWithInverse_data();
+    void distanceNearAgreesWithInverse();
     void bearingTexts_data();
     void bearingTexts();
     void distanceTexts_data();
@@ -96,6 +98,49 @@ void TestGeodesic::coincidentPointsHaveNoBearing()
     }
     // 180 E and 180 W are one meridian.
     QVERIFY(!geodesy::Measure(-16.5, 180, -16.5, -180).defined);
+}
+
+void TestGeodesic::distanceNearAgreesWithInverse_data()
+{
+    // Two points seen from an origin: Q at `distance` and `bearing`, P at
+    // distance + dd and bearing + dt.
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<double>("bearing");
+    QTest::addColumn<double>("dd");
+    QTest::addColumn<double>("dt");
+    QTest::addColumn<bool>("local");  // false: too far for the local distance
+    QTest::newRow("1 NM course, a few metres apart") << 55.67 << 9.08 << 1852.0 << 45.0 << 3.0 << 0.05 << true;
+    QTest::newRow("beside the origin") << 55.67 << 9.08 << 5.0 << 120.0 << 0.01 << 2.0 << true;
+    QTest::newRow("both at the origin") << 55.67 << 9.08 << 0.0 << 0.0 << 0.0 << 0.0 << true;
+    QTest::newRow("the same point") << 55.67 << 9.08 << 1852.0 << 200.0 << 0.0 << 0.0 << true;
+    QTest::newRow("10 NM course at 89 north, 350 m apart") << 89.0 << 0.0 << 18520.0 << 315.0 << 150.0 << 1.0 << true;
+    QTest::newRow("across the 180th meridian") << -16.5 << 179.99 << 3704.0 << 90.0 << -10.0 << 0.3 << true;
+    QTest::newRow("bearings either side of north") << 43.2 << 5.3 << 9000.0 << 359.9 << 20.0 << 0.2 << true;
+    QTest::newRow("90 km out, 330 m apart") << 55.0 << 9.0 << 90000.0 << 10.0 << 100.0 << 0.2 << true;
+    QTest::newRow("90 km out, 3 km apart") << 55.0 << 9.0 << 90000.0 << 10.0 << 1000.0 << 2.0 << false;
+    QTest::newRow("150 km out") << 55.0 << 9.0 << 150000.0 << 10.0 << 1.0 << 0.0 << false;
+}
+
+void TestGeodesic::distanceNearAgreesWithInverse()
+{
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(double, distance);
+    QFETCH(double, bearing);
+    QFETCH(double, dd);
+    QFETCH(double, dt);
+    QFETCH(bool, local);
+    const double bearingP = std::fmod(bearing + dt, 360.0);
+    const geodesy::LatLon q = geodesy::Destination(lat, lon, bearing, distance);
+    const geodesy::LatLon p = geodesy::Destination(lat, lon, bearingP, distance + dd);
+    const double expected = geodesy::Measure(p.lat, p.lon, q.lat, q.lon).distanceMetres;
+    const std::optional<double> near = geodesy::DistanceNear(lat, distance + dd, bearingP, distance, bearing);
+    QCOMPARE(near.has_value(), local);
+    if (near)
+        QVERIFY2(std::fabs(*near - expected) < 1e-5,
+                 qPrintable(QStringLiteral("%1 m, inverse %2 m").arg(*near, 0, 'f', 9).arg(expected, 0, 'f', 9)));
 }
 
 void TestGeodesic::bearingTexts_data()
