@@ -1,6 +1,8 @@
 // Bearings and distances of a 1,000-buoy result: from the reference buoy,
-// the legs and the flat-earth differences (the window's and the tool's work
-// after each calculation), and the moves from an earlier result.
+// the legs and the flat-earth differences (the tool's work after each
+// calculation, with the polars the calculation hands out; the window works
+// them out again once per result, timed apart), and the moves from an
+// earlier result.
 //
 // Each is timed side by side with two yardsticks in the same rounds: the
 // 1,000-buoy calculation itself (CalculateGrid), and 1,000 bare WGS84 inverse
