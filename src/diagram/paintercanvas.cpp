@@ -5,8 +5,11 @@
 #include <QList>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPolygon>
 #include <QRect>
 #include <QRectF>
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace diagram {
@@ -37,7 +40,8 @@ PainterCanvas::PainterCanvas(QPainter& painter, const QFont& font)
     painter_.setBackground(Qt::white);
     font_.setStyleStrategy(QFont::NoAntialias);
     font_.setKerning(false);
-    UseFont();
+    // The font is taken into use at the first text: a diagram without texts
+    // (no course yet) makes no font engine.
     SetPen(Rgb{}, 1, PenStyle::Solid);
 }
 
@@ -50,6 +54,7 @@ void PainterCanvas::UseFont()
     height_ = metrics.height();
     rawFont_ = QRawFont::fromFont(font_);
     painter_.setFont(font_);
+    fontInUse_ = true;
 }
 
 void PainterCanvas::SetPen(Rgb colour, int width, PenStyle style)
@@ -74,7 +79,7 @@ void PainterCanvas::SetFont(Rgb colour, int pointSize)
     const int pixels = PointsToPixels(pointSize, device != nullptr ? device->logicalDpiY() : 96);
     if (pixels != font_.pixelSize()) {
         font_.setPixelSize(pixels);
-        UseFont();
+        fontInUse_ = false;
     }
 }
 
@@ -83,9 +88,40 @@ void PainterCanvas::MoveTo(int x, int y) { current_ = QPoint(x, y); }
 void PainterCanvas::LineTo(int x, int y)
 {
     const QPoint to(x, y);
-    // A line to its own start draws nothing (QPainter would draw one pixel).
-    if (to != current_)
-        painter_.drawLine(current_, to);
+    if (pen_.width() > 1) {
+        if (to != current_)
+            painter_.drawLine(current_, to);
+        current_ = to;
+        return;
+    }
+    // The pixels are chosen here: QPainter orders a line along its major axis
+    // and leaves out its lower end, which for a line running left or up is
+    // the start point, not the end point. Stepping from the current point
+    // along the major axis, the minor coordinate is rounded half away from
+    // the start; the end point itself is not drawn.
+    const int dx = x - current_.x(), dy = y - current_.y();
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    QPolygon on, off;
+    on.reserve(steps);
+    const bool dotted = pen_.style() != Qt::SolidLine;
+    for (int i = 0; i < steps; ++i) {
+        const auto along = [&](int d) {
+            // current + round(d * i / steps), halves away from the start.
+            const long long n = 2LL * std::abs(d) * i + steps;
+            const int offset = static_cast<int>(n / (2LL * steps));
+            return d < 0 ? -offset : offset;
+        };
+        const QPoint pixel(current_.x() + along(dx), current_.y() + along(dy));
+        // A dotted pen: 3 pixels in the pen's colour, 3 white.
+        (dotted && i % 6 >= 3 ? off : on) << pixel;
+    }
+    painter_.setPen(QPen(pen_.color(), 1, Qt::SolidLine, Qt::SquareCap));
+    painter_.drawPoints(on);
+    if (!off.isEmpty()) {
+        painter_.setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap));
+        painter_.drawPoints(off);
+    }
+    painter_.setPen(pen_);
     current_ = to;
 }
 
@@ -114,6 +150,8 @@ void PainterCanvas::TextOut(int x, int y, const QString& text)
     // The glyphs are placed here rather than by QPainter::drawText, which
     // lays the text out again at every call and takes three times as long:
     // that counts for a course with many buoys.
+    if (!fontInUse_)
+        UseFont();
     QList<quint32> glyphs;
     QList<QPointF> advances;
     bool direct = rawFont_.isValid();

@@ -1,8 +1,9 @@
 // The diagram's canvas on a QPainter, drawing as the Windows GDI surface that
 // the diagram's pixel offsets were laid out on:
 //  - no antialiasing, pens of whole pixels, mode copy;
-//  - LineTo leaves out its end point; a dotted pen draws 3 pixels, leaves 3
-//    white, and starts afresh at each line;
+//  - LineTo draws from its start point up to, not including, its end point,
+//    in every direction; a dotted pen draws 3 pixels, leaves 3 white, and
+//    starts afresh at each line;
 //  - Ellipse(x1, y1, x2, y2) occupies columns x1..x2-1 and rows y1..y2-1, the
 //    outline in the pen, the inside white;
 //  - FillRect leaves out its right column and bottom row;
@@ -52,6 +53,7 @@ private:
     QRawFont rawFont_;  // font_ at its current size, for drawing glyphs directly
     int ascent_ = 0;
     int height_ = 0;    // ascent + descent: the height of the box behind a text
+    bool fontInUse_ = false;  // font_ is the one of rawFont_ and the metrics
     QColor textColour_;
     QPen pen_;
     QPoint current_;

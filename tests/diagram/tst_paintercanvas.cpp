@@ -1,6 +1,6 @@
 // The diagram drawn with the QPainter canvas into an image: real pixels of a
 // red and a blue buoy circle, of the dotted course line, of a label's box and
-// of the erase.
+// of the erase, and of lines in every direction.
 #include "course/course.h"
 #include "diagram/diagram.h"
 #include "diagram/paintercanvas.h"
@@ -38,6 +38,96 @@ class TestPainterCanvas : public QObject {
     Q_OBJECT
 
 private slots:
+    void lineToDrawsFromStartUpToNotIncludingEnd_data()
+    {
+        QTest::addColumn<QPoint>("step");  // per pixel along the line
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("dotted");
+        const struct {
+            const char* name;
+            QPoint step;
+        } directions[] = {{"right", {1, 0}},      {"left", {-1, 0}},     {"down", {0, 1}},      {"up", {0, -1}},
+                          {"down-right", {1, 1}}, {"up-left", {-1, -1}}, {"down-left", {-1, 1}}, {"up-right", {1, -1}}};
+        for (const auto& d : directions) {
+            QTest::addRow("%s, solid", d.name) << d.step << 7 << false;
+            QTest::addRow("%s, dotted", d.name) << d.step << 14 << true;
+        }
+    }
+
+    void lineToDrawsFromStartUpToNotIncludingEnd()
+    {
+        QFETCH(QPoint, step);
+        QFETCH(int, length);
+        QFETCH(bool, dotted);
+        const QPoint start(20, 20);
+        const QPoint end = start + step * length;
+        QImage image(41, 41, QImage::Format_RGB32);
+        image.fill(kBackground);
+        {
+            QPainter painter(&image);
+            diagram::PainterCanvas canvas(painter, QFont(QStringLiteral("Liberation Serif")));
+            canvas.SetPen(diagram::kBlue, 1, dotted ? diagram::PenStyle::Dot : diagram::PenStyle::Solid);
+            canvas.MoveTo(start.x(), start.y());
+            canvas.LineTo(end.x(), end.y());
+        }
+        // Pixel i of the line is blue, or white in the gaps of a dotted pen
+        // (3 on, 3 off, from the start); the end point and everything else
+        // keep the background.
+        QImage expected(image.size(), image.format());
+        expected.fill(kBackground);
+        for (int i = 0; i < length; ++i) {
+            const QPoint pixel = start + step * i;
+            expected.setPixel(pixel, dotted && i % 6 >= 3 ? kWhitePixel : kBluePixel);
+        }
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY2(image.pixel(x, y) == expected.pixel(x, y),
+                         qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4")
+                                        .arg(x).arg(y).arg(PixelText(image.pixel(x, y)), PixelText(expected.pixel(x, y)))));
+    }
+
+    void slantedLineToStartsAtItsStartAndStopsBeforeItsEnd_data()
+    {
+        QTest::addColumn<QPoint>("end");
+        QTest::newRow("shallow, left and up") << QPoint(9, 16);
+        QTest::newRow("steep, left and down") << QPoint(17, 29);
+        QTest::newRow("shallow, right and down") << QPoint(31, 24);
+        QTest::newRow("steep, right and up") << QPoint(23, 11);
+    }
+
+    void slantedLineToStartsAtItsStartAndStopsBeforeItsEnd()
+    {
+        QFETCH(QPoint, end);
+        const QPoint start(20, 20);
+        QImage image(41, 41, QImage::Format_RGB32);
+        image.fill(kBackground);
+        {
+            QPainter painter(&image);
+            diagram::PainterCanvas canvas(painter, QFont(QStringLiteral("Liberation Serif")));
+            canvas.SetPen(diagram::kBlue, 1, diagram::PenStyle::Solid);
+            canvas.MoveTo(start.x(), start.y());
+            canvas.LineTo(end.x(), end.y());
+        }
+        const QPoint d = end - start;
+        const int steps = std::max(std::abs(d.x()), std::abs(d.y()));
+        QCOMPARE(image.pixel(start), kBluePixel);
+        QCOMPARE(image.pixel(end), kBackground);
+        // One pixel per step along the major axis, each within half a pixel
+        // of the exact line.
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != kBluePixel)
+                    continue;
+                ++count;
+                const double t = std::abs(d.x()) >= std::abs(d.y()) ? double(x - start.x()) / d.x() : double(y - start.y()) / d.y();
+                QVERIFY2(t >= 0 && t < 1, qPrintable(QStringLiteral("pixel %1,%2 off the line").arg(x).arg(y)));
+                const QPointF exact = QPointF(start) + QPointF(d) * t;
+                QVERIFY(std::abs(exact.x() - x) <= 0.5 && std::abs(exact.y() - y) <= 0.5);
+            }
+        QCOMPARE(count, steps);
+    }
+
     void drawsCirclesAndDottedLine()
     {
         plat::SetDecimalSeparator(QLatin1Char('.'));
