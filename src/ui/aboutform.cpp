@@ -1,6 +1,5 @@
 #include "ui/aboutform.h"
 
-#include "ui/forms.h"
 #include "ui/runtime.h"
 #include "ui/widgets.h"
 
@@ -64,14 +63,14 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     setFixedSize(583, 229);
 }
 
-void ViewAboutClick()
+void TAboutForm::Open()
 {
-    AboutForm->setWindowTitle(QStringLiteral("About GPS Kelvane"));
-    AboutForm->VersionLabel->setText(kVersionText);
-    AboutForm->WebSiteLabel->setText(kWebSiteText);
-    AboutForm->EmailLabel->setText(kEmailText);
-    SetOkGlyph(AboutForm->BitBtn1);
-    RunModal(*AboutForm);
+    setWindowTitle(QStringLiteral("About GPS Kelvane"));
+    VersionLabel->setText(kVersionText);
+    WebSiteLabel->setText(kWebSiteText);
+    EmailLabel->setText(kEmailText);
+    SetOkGlyph(BitBtn1);
+    RunModal(*this);
 }
 
 }  // namespace ui

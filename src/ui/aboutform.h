@@ -2,8 +2,6 @@
 // readme entries of the same menu are in viewer.h.
 #pragma once
 
-#include "ui/viewer.h"
-
 #include <QDialog>
 #include <QList>
 
@@ -33,13 +31,14 @@ public:
     QLabel* Label9 = nullptr;
     QLabel* EmailLabel = nullptr;
     QPushButton* BitBtn1 = nullptr;
+
+    // Sets the caption and the three value lines again and shows the window
+    // modally; the result is not used.
+    void Open();
 };
 
 inline const QString kVersionText = QStringLiteral("1.0B");
 inline const QString kWebSiteText = QStringLiteral("https://www.example.org/kelvane");
 inline const QString kEmailText = QStringLiteral("kelvane@example.org");
-
-// Menu "Help" > "About".
-void ViewAboutClick();
 
 }  // namespace ui

@@ -4,8 +4,6 @@
 #include "course/setupfile.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
-#include "ui/forms.h"
-#include "ui/mainform.h"
 #include "ui/runtime.h"
 #include "ui/widgets.h"
 
@@ -20,10 +18,12 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -130,13 +130,40 @@ void TAddRemoveForm::OpenFileSystem()
         if (!following_ && current.isValid())
             Guarded([&] { SetDirectory(DirectoryModel->filePath(current)); });
     });
+    // The model lists directories in the background: once the folders on the
+    // way to the browsed one are in, the tree can bring it into view.
+    // The model lists and sorts directories in the background, so rows move
+    // for a while after the browsed folder was chosen: the tree follows them
+    // and keeps the folder in view until the user takes the tree over.
+    const auto follow = [this] {
+        if (revealing_)
+            QTimer::singleShot(0, this, [this] {
+                if (revealing_)
+                    DirectoryListBox->scrollTo(DirectoryModel->index(directory_));
+            });
+    };
+    connect(DirectoryModel, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(DirectoryModel, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(DirectoryModel, &QAbstractItemModel::layoutChanged, this, follow);
+    connect(DirectoryListBox->verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { revealing_ = false; });
+    DirectoryListBox->viewport()->installEventFilter(this);
+    DirectoryListBox->installEventFilter(this);
+}
 
+void TAddRemoveForm::NewFileModel()
+{
+    // A file-system model keeps every folder on the way to a root it was once
+    // given, mask or not: a fresh model for each directory lists its files alone.
+    QFileSystemModel* old = FileModel;
+    QItemSelectionModel* oldSelection = FileListBox->selectionModel();
     FileModel = new QFileSystemModel(this);
     // Name filters without QDir::CaseSensitive match regardless of letter case.
     FileModel->setFilter(QDir::Files | QDir::NoDotAndDotDot);
     FileModel->setNameFilterDisables(false);
     FileListBox->setModel(FileModel);
     SetFileMask(mask_);
+    delete oldSelection;
+    delete old;
 }
 
 void TAddRemoveForm::BuildLayout()
@@ -205,6 +232,14 @@ void TAddRemoveForm::BuildLayout()
     BitBtn2->setGeometry(576, 280, 73, 25);
     BitBtn2->setDefault(true);
 
+    // Each control is named by its label for screen readers.
+    const std::pair<QLabel*, QWidget*> labelled[] = {{Label1, DirectoryListBox}, {Label2, DriveComboBox}, {Label3, FileListBox},
+                                                     {Label5, FilenameEdit}, {Label4, FilterComboBox}, {Label6, InstalledFilesGrid}};
+    for (const auto& [label, control] : labelled) {
+        label->setBuddy(control);
+        control->setAccessibleName(label->text().chopped(1));
+    }
+
     QWidget* order[] = {DirectoryListBox, DriveComboBox, FileListBox, FilenameEdit, FilterComboBox, InstalledFilesGrid, Add, Remove, BitBtn2};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -256,6 +291,12 @@ void TAddRemoveForm::showEvent(QShowEvent* event)
 
 bool TAddRemoveForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == DirectoryListBox || (DirectoryListBox && watched == DirectoryListBox->viewport())) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::Wheel || type == QEvent::KeyPress)
+            revealing_ = false;
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == FilenameEdit) {
         if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             Guarded([this] { FilenameEditClick(); });
@@ -283,6 +324,7 @@ void TAddRemoveForm::SetDirectory(const QString& dir)
         DirectoryModel->setRootPath(QStringLiteral("/"));
     directory_ = QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(dir).absoluteFilePath()));
     following_ = true;
+    revealing_ = true;
     const QModelIndex node = DirectoryModel->index(directory_);
     DirectoryListBox->setCurrentIndex(node);
     DirectoryListBox->scrollTo(node);
@@ -291,6 +333,7 @@ void TAddRemoveForm::SetDirectory(const QString& dir)
         const QSignalBlocker block(DriveComboBox);
         DriveComboBox->setCurrentIndex(drive);
     }
+    NewFileModel();
     FileModel->setRootPath(directory_);
     FileListBox->setRootIndex(FileModel->index(directory_));
 }
@@ -438,30 +481,6 @@ int TAddRemoveForm::SelectedGridRow() const
 {
     const int current = InstalledFilesGrid->currentRow();
     return current < 0 ? 1 : current + 1;
-}
-
-// ---------------------------------------------------------------------------
-// The menu command
-
-void AddRemoveClick()
-{
-    MainForm->ClearResultGrid();
-    AddRemoveForm->FillInstalledGrid();
-    RunModal(*AddRemoveForm);
-
-    const QStringList lines = course::ReadSetupLines(State().ProgramDir);
-    ClearComboItems(MainForm->ReferenceEdit);
-    ClearComboItems(MainForm->LengthEdit);
-    SetComboText(MainForm->CourseEdit, QString());
-    SetComboText(MainForm->ReferenceEdit, QString());
-    SetComboText(MainForm->LengthEdit, QString());
-    if (lines.size() >= 2) {
-        MainForm->ReadSetupFile();
-        return;
-    }
-    ClearComboItems(MainForm->CourseEdit);
-    MainForm->ReferenceEdit->setEnabled(false);
-    MainForm->LengthEdit->setEnabled(false);
 }
 
 }  // namespace ui

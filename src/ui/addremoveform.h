@@ -90,6 +90,7 @@ private:
     void BuildLayout();
     void WireEvents();
     void OpenFileSystem();
+    void NewFileModel();
     void SetFileMask(const QString& mask);
     void SetGridRowCount(int rows);
     void SetGridCell(int column, int row, const QString& text);
@@ -97,6 +98,7 @@ private:
     QString directory_;
     QString mask_;
     bool following_ = false;  // the tree is being moved to the browsed directory
+    bool revealing_ = false;  // the tree keeps the browsed directory in view
 };
 
 // `name` resolved against the directory `dir`: a bare name is joined with one
@@ -107,9 +109,5 @@ QString AbsolutePathIn(const QString& dir, const QString& name);
 // The mounted volumes' root paths for the drive choice: "/" first, then
 // removable media, then every other mount.
 QStringList MountedDrives();
-
-// Menu "Options" > "Add / Remove Course": fills the grid, shows the dialog,
-// then empties the main window's course inputs and re-reads the courses.
-void AddRemoveClick();
 
 }  // namespace ui

@@ -1,23 +1,18 @@
-// The four windows of the program, created at start-up in this order and
-// kept until the program ends; the three dialogs are reused at every opening.
+// The program's windows. The main window is created at start-up and kept
+// until the program ends; it makes each of its three dialogs at the first
+// opening and reuses it for every later one (TMainForm::OptionsForm() ...).
 #pragma once
 
 namespace ui {
 
 class TMainForm;
-class TOptionsForm;
-class TAboutForm;
-class TAddRemoveForm;
 
 extern TMainForm* MainForm;
-extern TOptionsForm* OptionsForm;
-extern TAboutForm* AboutForm;
-extern TAddRemoveForm* AddRemoveForm;
 
-// Creates MainForm, OptionsForm, AboutForm and AddRemoveForm, in this order,
-// and wires the main window's activation to the end of every modal box.
+// Creates MainForm with its bearings window item and wires its activation
+// to the end of every modal box.
 void CreateForms();
-// Deletes them again (tests).
+// Deletes it again, with its dialogs (tests).
 void DestroyForms();
 
 }  // namespace ui

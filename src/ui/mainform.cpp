@@ -12,13 +12,11 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
-#include "ui/aboutform.h"
-#include "ui/addremoveform.h"
-#include "ui/optionsform.h"
 #include "ui/runtime.h"
 #include "ui/widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -54,17 +52,38 @@ namespace {
 
 QLineEdit* NewEdit(QWidget* parent, int x, int y, int w, int h, int maxLength)
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new TEdit(parent);
     edit->setGeometry(x, y, w, h);
     edit->setMaxLength(maxLength);
     return edit;
 }
 
+// A label's caption as the accessible name of its field: without the colon.
+QString AccessibleCaption(QString caption)
+{
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption;
+}
+
+// Whether `widget` is `field` or lies inside it, its drop-down list included.
+bool IsWithin(const QWidget* widget, const QObject* field)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget == field)
+            return true;
+    return false;
+}
+
 // Focus leaving for another control of this window; not the window losing
-// the activation, nor a menu or a drop-down list taking the keyboard.
-bool LeavesForAnotherControl(const QEvent* event)
+// the activation, nor a menu or a drop-down list taking the keyboard. The
+// first opening of a combo box's own list moves the focus into the list
+// with an ordinary reason: that is not leaving the field either.
+bool LeavesForAnotherControl(const QObject* field, const QEvent* event)
 {
     if (event->type() != QEvent::FocusOut)
+        return false;
+    if (IsWithin(QApplication::focusWidget(), field))
         return false;
     switch (static_cast<const QFocusEvent*>(event)->reason()) {
     case Qt::ActiveWindowFocusReason:
@@ -162,12 +181,30 @@ void TMainForm::BuildLayout()
     Calculate = new QPushButton(QStringLiteral("Calculate"), s);
     Calculate->setGeometry(16, 312, 81, 33);
 
+    // Each input is named by its label for screen readers; the label is its buddy.
+    const std::pair<QLabel*, QWidget*> labelled[] = {{Label1, WindEdit}, {Label2, CourseEdit}, {Label3, ReferenceEdit},
+                                                     {Lengthlabel, LengthEdit}, {Label6, LattitudeEdit}, {Label7, LongtitudeEdit}};
+    for (const auto& [label, field] : labelled) {
+        label->setBuddy(field);
+        field->setAccessibleName(AccessibleCaption(label->text()));
+    }
+    LengthEdit->setAccessibleName(QStringLiteral("Length"));
+    Grid->setAccessibleName(QStringLiteral("Buoy positions"));
+    ShowPositionPlaceholders();
+
     // Keyboard focus order.
     QWidget* order[] = {WindEdit, CourseEdit, ReferenceEdit, LengthEdit, LattitudeEdit, LongtitudeEdit, Grid, Undo, Calculate};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     for (QWidget* w : order)
         w->setFocusPolicy(Qt::StrongFocus);
+}
+
+void TMainForm::ShowPositionPlaceholders()
+{
+    const int format = State().PositionFormat;
+    LattitudeEdit->setPlaceholderText(format == 0 ? QStringLiteral("55.40,123 N") : QStringLiteral("55.40.07,4 N"));
+    LongtitudeEdit->setPlaceholderText(format == 0 ? QStringLiteral("009.05,120 E") : QStringLiteral("009.05.07,2 E"));
 }
 
 void TMainForm::BuildMenu()
@@ -194,18 +231,22 @@ void TMainForm::WireEvents()
     connect(LongtitudeEdit, &QLineEdit::textChanged, this, guard([this] { LongtitudeEditChange(); }));
     connect(Calculate, &QPushButton::clicked, this, guard([this] { CalculateClick(); }));
     connect(Undo, &QPushButton::clicked, this, guard([this] { UndoClick(); }));
-    connect(Showoptions, &QAction::triggered, this, guard([] { ShowoptionsClick(); }));
-    connect(AddRemove, &QAction::triggered, this, guard([] { AddRemoveClick(); }));
-    connect(ViewHelp, &QAction::triggered, this, guard([] { ViewHelpClick(); }));
-    connect(ViewReadme, &QAction::triggered, this, guard([] { ViewReadmeClick(); }));
-    connect(ViewAbout, &QAction::triggered, this, guard([] { ViewAboutClick(); }));
+    connect(Showoptions, &QAction::triggered, this, guard([this] { ShowoptionsClick(); }));
+    connect(AddRemove, &QAction::triggered, this, guard([this] { AddRemoveClick(); }));
+    connect(ViewHelp, &QAction::triggered, this, guard([this] { ViewHelpClick(); }));
+    connect(ViewReadme, &QAction::triggered, this, guard([this] { ViewReadmeClick(); }));
+    connect(ViewAbout, &QAction::triggered, this, guard([this] { ViewAboutClick(); }));
+    // The diagram reads the course and reference texts at every paint: any
+    // change of them, also one made from code without its check, repaints it.
+    for (QComboBox* read : {CourseEdit, ReferenceEdit})
+        connect(read->lineEdit(), &QLineEdit::textChanged, surface_, qOverload<>(&QWidget::update));
     for (QWidget* field : std::initializer_list<QWidget*>{WindEdit, LengthEdit, LattitudeEdit, LongtitudeEdit})
         field->installEventFilter(this);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (LeavesForAnotherControl(event)) {
+    if (LeavesForAnotherControl(watched, event)) {
         if (watched == WindEdit)
             Guarded([this] { WindEditExit(); });
         else if (watched == LengthEdit)

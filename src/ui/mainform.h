@@ -25,6 +25,9 @@ class QLineEdit;
 namespace ui {
 
 class DiagramSurface;
+class TAboutForm;
+class TAddRemoveForm;
+class TOptionsForm;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -62,6 +65,19 @@ public:
 
     // The surface the diagram is drawn on (the window's client area).
     QWidget* Surface() const;
+
+    // The dialogs, each made at its first opening and reused afterwards, so
+    // that it keeps its controls from one opening to the next.
+    TOptionsForm* OptionsForm();
+    TAboutForm* AboutForm();
+    TAddRemoveForm* AddRemoveForm();
+
+    // Menu commands (mainmenu.cpp).
+    void ShowoptionsClick();
+    void AddRemoveClick();
+    void ViewHelpClick();
+    void ViewReadmeClick();
+    void ViewAboutClick();
 
     // Window events.
     void FormActivate();
@@ -127,8 +143,14 @@ private:
     void WireEvents();
     void PositionEditChange(QLineEdit* edit, bool longitude);
     void PositionEditExit(QLineEdit* edit, bool longitude);
+    // The expected form of a position in the current format, shown in the
+    // empty position fields.
+    void ShowPositionPlaceholders();
 
     DiagramSurface* surface_ = nullptr;
+    TOptionsForm* optionsForm_ = nullptr;
+    TAboutForm* aboutForm_ = nullptr;
+    TAddRemoveForm* addRemoveForm_ = nullptr;
     bool activating_ = false;
     bool firstShown_ = false;
 };

@@ -1,14 +1,8 @@
 #include "ui/optionsform.h"
 
-#include "core/state.h"
-#include "geo/position.h"
-#include "ui/forms.h"
-#include "ui/mainform.h"
 #include "ui/runtime.h"
-#include "ui/widgets.h"
 
 #include <QButtonGroup>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -86,47 +80,13 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent)
     setFixedSize(168, 184);
 }
 
-namespace {
-
-// Rewrites a valid position text in the new format. A red, silver or empty
-// field keeps its text; it is judged by the new format at its next check.
-void RewritePosition(QLineEdit* edit, bool longitude, int oldFormat, int newFormat)
+std::optional<TOptionsForm::Choice> TOptionsForm::Ask(const Choice& current)
 {
-    if (!HasNormalColour(edit) || edit->text().isEmpty())
-        return;
-    const geo::Real48 value = geo::ParsePosition(edit->text(), longitude, oldFormat);
-    // setText runs the field's change check: the grid is cleared and the
-    // field recoloured by the new format.
-    edit->setText(geo::FormatPosition(longitude, newFormat, value));
-}
-
-}  // namespace
-
-void ShowoptionsClick()
-{
-    core::ProgramState& s = core::State();
-    const int oldUnit = s.DistanceUnit;
-    const int oldFormat = s.PositionFormat;
-
-    OptionsForm->Position->SetItemIndex(s.PositionFormat);
-    OptionsForm->Distance->SetItemIndex(s.DistanceUnit);
-    if (RunModal(*OptionsForm) == QDialog::Accepted) {
-        s.PositionFormat = OptionsForm->Position->ItemIndex();
-        s.DistanceUnit = OptionsForm->Distance->ItemIndex();
-    }
-
-    // The undo snapshot holds texts in the old unit or format. Undo is
-    // disabled first: a length text that is not a number stops the rebuild
-    // of the length choices with an error, and the unit has changed all the same.
-    if (s.DistanceUnit != oldUnit) {
-        MainForm->Undo->setEnabled(false);
-        MainForm->FillLengthChoices(s.DistanceUnit);
-    }
-    if (s.PositionFormat != oldFormat) {
-        MainForm->Undo->setEnabled(false);
-        RewritePosition(MainForm->LattitudeEdit, false, oldFormat, s.PositionFormat);
-        RewritePosition(MainForm->LongtitudeEdit, true, oldFormat, s.PositionFormat);
-    }
+    Position->SetItemIndex(current.positionFormat);
+    Distance->SetItemIndex(current.distanceUnit);
+    if (RunModal(*this) != QDialog::Accepted)
+        return std::nullopt;
+    return Choice{Position->ItemIndex(), Distance->ItemIndex()};
 }
 
 }  // namespace ui

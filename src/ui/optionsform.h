@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QList>
+#include <optional>
 
 class QButtonGroup;
 class QPushButton;
@@ -40,10 +41,16 @@ public:
     TRadioGroup* Distance = nullptr;  // 0 meters, 1 nautical miles
     QPushButton* Cancel = nullptr;
     QPushButton* Ok = nullptr;
-};
 
-// Menu "Options" > "Show options": shows the dialog with the options in
-// force, takes the choices over on OK and brings the main window in line.
-void ShowoptionsClick();
+    // The two option values as the dialog shows and returns them.
+    struct Choice {
+        int positionFormat = 0;
+        int distanceUnit = 0;
+    };
+    // Shows the dialog modally with `current` selected, whatever was clicked
+    // last time; returns the selected options when it is closed with OK and
+    // nothing otherwise. The main window's activation has run when it returns.
+    std::optional<Choice> Ask(const Choice& current);
+};
 
 }  // namespace ui

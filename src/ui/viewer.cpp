@@ -2,43 +2,59 @@
 
 #include "core/state.h"
 
-#include <QProcess>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
 
 namespace ui {
 
 namespace {
 
-void StartDetached(const QString& program, const QStringList& args, const QString& workDir)
+DesktopOpener& Opener()
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(args);
-    process.setWorkingDirectory(workDir);
-    (void)process.startDetached();
-}
-
-ViewerStarter& Starter()
-{
-    static ViewerStarter starter = StartDetached;
-    return starter;
+    static DesktopOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
 }
 
 }  // namespace
 
-void SetViewerStarter(ViewerStarter starter)
+void SetDesktopOpener(DesktopOpener opener)
 {
-    Starter() = starter ? std::move(starter) : ViewerStarter(StartDetached);
+    static const DesktopOpener standard = Opener();
+    Opener() = opener ? std::move(opener) : standard;
 }
 
-void OpenTextFile(const QString& fileName)
+TViewerForm::TViewerForm(const QString& path, const QString& text, QWidget* parent) : QPlainTextEdit(parent), path_(path)
 {
-    // The file name goes without a directory: the viewer resolves it against
-    // its working directory, the program directory.
-    Starter()(QStringLiteral("xdg-open"), {fileName}, core::State().ProgramDir);
+    setObjectName(QStringLiteral("ViewerForm"));
+    setWindowFlag(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" - GPS Kelvane"));
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setPlainText(text);
+    resize(640, 480);
 }
 
-void ViewHelpClick() { OpenTextFile(QStringLiteral("help.txt")); }
-
-void ViewReadmeClick() { OpenTextFile(QStringLiteral("readme.txt")); }
+TViewerForm* OpenTextFile(const QString& fileName, QWidget* parent)
+{
+    // The file of the program directory, wherever the current directory is.
+    const QString path = QDir(core::State().ProgramDir).absoluteFilePath(fileName);
+    if (Opener()(QUrl::fromLocalFile(path)))
+        return nullptr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    // Lines end at CR LF, LF or CR.
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    auto* viewer = new TViewerForm(path, text, parent);
+    viewer->show();
+    return viewer;
+}
 
 }  // namespace ui

@@ -1,26 +1,39 @@
-// The help and readme files, opened in the desktop's text viewer. The
-// viewer is started as a separate program, not waited for, and its outcome
-// is not examined: a missing viewer or file shows nothing in this program.
+// The help and readme files. They are handed to the desktop's viewer for
+// text files, which runs as a separate program and is not waited for. Where
+// no viewer can be started, the file is shown in a read-only window of our
+// own. A missing file shows nothing and no message of this program.
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QString>
-#include <QStringList>
+#include <QUrl>
 #include <functional>
+
+class QWidget;
 
 namespace ui {
 
-// Starts `program` with `args` in `workDir`, without a shell.
-using ViewerStarter = std::function<void(const QString& program, const QStringList& args, const QString& workDir)>;
+// Opens a URL with the desktop's handler; false when none could be started.
+using DesktopOpener = std::function<bool(const QUrl& url)>;
 
-// Replaces the starter (tests record the command instead); an empty
-// function restores the default, a detached process.
-void SetViewerStarter(ViewerStarter starter);
+// Replaces the opener (tests); an empty function restores the default,
+// QDesktopServices::openUrl.
+void SetDesktopOpener(DesktopOpener opener);
 
-// Hands the bare file name to the viewer, in the program directory.
-void OpenTextFile(const QString& fileName);
+// A read-only window showing one text file; it deletes itself when closed.
+class TViewerForm : public QPlainTextEdit {
+    Q_OBJECT
 
-// Menu "Help" > "View Help File" and "View Readme File".
-void ViewHelpClick();
-void ViewReadmeClick();
+public:
+    TViewerForm(const QString& path, const QString& text, QWidget* parent = nullptr);
+    QString Path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// Shows the file `fileName` of the program directory. Returns the window of
+// our own when one was opened, else nullptr.
+TViewerForm* OpenTextFile(const QString& fileName, QWidget* parent);
 
 }  // namespace ui

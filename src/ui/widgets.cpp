@@ -133,6 +133,17 @@ void SetGridCell(QTableWidget* grid, int column, int row, const QString& text)
     grid->setItem(row - 1, column, item);
 }
 
+void TEdit::focusInEvent(QFocusEvent* event)
+{
+    const bool selected = hasSelectedText();
+    const int cursor = cursorPosition();
+    QLineEdit::focusInEvent(event);
+    if (!selected && hasSelectedText()) {
+        deselect();
+        setCursorPosition(cursor);
+    }
+}
+
 QValidator::State UpperCaseValidator::validate(QString& input, int&) const
 {
     input = input.toUpper();

@@ -59,6 +59,16 @@ void SetGridRowCount(QTableWidget* grid, int rows);
 QString GridCell(const QTableWidget* grid, int column, int row);
 void SetGridCell(QTableWidget* grid, int column, int row, const QString& text);
 
+// A single-line edit that does not select its whole text when it receives
+// the focus (QLineEdit does on Tab): the cursor stays where it was.
+class TEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
+
 // Typed letters become capitals.
 class UpperCaseValidator : public QValidator {
 public:

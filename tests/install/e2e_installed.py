@@ -130,7 +130,10 @@ def run(program, work):
         e2e.press("F1")
         wait_for(lambda: os.path.exists(viewer_log) and read_lines(viewer_log), "the viewer to be started by F1")
         started = read_lines(viewer_log)
-        if started != [f"{os.path.realpath(user_dir)}|help.txt"]:
+        # The viewer gets help.txt of that directory, as the bare name or as
+        # the file URL the desktop services hand over.
+        help_url = "file://" + os.path.join(os.path.realpath(user_dir), "help.txt")
+        if started not in ([f"{os.path.realpath(user_dir)}|help.txt"], [f"{os.path.realpath(user_dir)}|{help_url}"]):
             raise Failure(f"F1 started the viewer as {started}, expected help.txt in {user_dir}")
         first.stop()
         print(f"first start: {len(names)} installed courses listed, {user_dir} prepared, F1 opens help.txt there")

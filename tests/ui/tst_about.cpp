@@ -1,46 +1,30 @@
-// The Help menu: the help and readme files handed to the text viewer, and
-// the About window.
+// The Help menu: the help and readme files handed to the desktop's viewer or
+// shown in a window of our own, and the About window.
 #include "uifixture.h"
 
 #include "ui/aboutform.h"
 #include "ui/viewer.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 using testing::ProgramFixture;
 
-namespace {
-
-struct Start {
-    QString program;
-    QStringList args;
-    QString workDir;
-    friend bool operator==(const Start&, const Start&) = default;
-};
-
-}  // namespace
-
-namespace QTest {
-template <>
-char* toString(const Start& s)
-{
-    return qstrdup(QStringLiteral("%1 %2 in %3").arg(s.program, s.args.join(' '), s.workDir).toUtf8().constData());
-}
-}  // namespace QTest
-
 class TestAbout : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { ui::SetViewerStarter({}); }
-    void helpFilesGoToTheViewer_data();
-    void helpFilesGoToTheViewer();
+    void cleanup() { ui::SetDesktopOpener({}); }
+    void helpFilesGoToTheDesktopViewer_data();
+    void helpFilesGoToTheDesktopViewer();
+    void withoutADesktopViewerTheFileShowsInAWindowOfOurOwn_data();
+    void withoutADesktopViewerTheFileShowsInAWindowOfOurOwn();
     void aboutWindow();
 };
 
-void TestAbout::helpFilesGoToTheViewer_data()
+void TestAbout::helpFilesGoToTheDesktopViewer_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("file");
@@ -48,28 +32,86 @@ void TestAbout::helpFilesGoToTheViewer_data()
     QTest::newRow("readme") << "readme" << "readme.txt";
 }
 
-void TestAbout::helpFilesGoToTheViewer()
+void TestAbout::helpFilesGoToTheDesktopViewer()
 {
     QFETCH(QString, entry);
     QFETCH(QString, file);
     ProgramFixture f;
     f.Install({});
     f.Start();
-    QList<Start> starts;
-    ui::SetViewerStarter([&](const QString& program, const QStringList& args, const QString& workDir) {
-        starts.append({program, args, workDir});
+    QList<QUrl> opened;
+    ui::SetDesktopOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
     });
-    // The viewer runs in the program directory wherever the current directory is.
+    // The file of the program directory, wherever the current directory is.
     QDir::setCurrent(QDir::rootPath());
     QAction* action = entry == "help" ? f.form->ViewHelp : f.form->ViewReadme;
     action->trigger();
     action->trigger();
 
-    const Start expected{"xdg-open", {file}, f.Dir()};
-    QCOMPARE(starts, QList<Start>({expected, expected}));
-    // Neither file exists: nothing is reported.
+    const QUrl expected = QUrl::fromLocalFile(f.PathOf(file));
+    QCOMPARE(opened, QList<QUrl>({expected, expected}));
+    // Neither file exists: nothing is reported, no window of ours opens.
     QVERIFY(!QFile::exists(f.PathOf(file)));
     QVERIFY(f.messages.messages.isEmpty());
+    QVERIFY(f.form->findChildren<ui::TViewerForm*>().isEmpty());
+}
+
+void TestAbout::withoutADesktopViewerTheFileShowsInAWindowOfOurOwn_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("help by F1") << "F1" << "help.txt";
+    QTest::newRow("readme") << "readme" << "readme.txt";
+}
+
+void TestAbout::withoutADesktopViewerTheFileShowsInAWindowOfOurOwn()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, file);
+    ProgramFixture f;
+    f.Install({});
+    f.Start(true);
+    int tries = 0;
+    ui::SetDesktopOpener([&](const QUrl&) {
+        ++tries;
+        return false;
+    });
+    const auto open = [&] {
+        if (entry == "F1")
+            QTest::keyClick(f.form, Qt::Key_F1);
+        else
+            f.form->ViewReadme->trigger();
+    };
+
+    // A missing file: no window and no message.
+    open();
+    QCOMPARE(tries, 1);
+    QVERIFY(f.form->findChildren<ui::TViewerForm*>().isEmpty());
+    QVERIFY(f.messages.messages.isEmpty());
+
+    f.WriteFile(file, {"First line", "Zweite Zeile: \u00e4\u00f6\u00fc"});
+    QDir::setCurrent(QDir::rootPath());
+    open();
+    QCOMPARE(tries, 2);
+    const QList<ui::TViewerForm*> viewers = f.form->findChildren<ui::TViewerForm*>();
+    QCOMPARE(viewers.size(), 1);
+    ui::TViewerForm* viewer = viewers.front();
+    QVERIFY(viewer->isWindow());
+    QVERIFY(viewer->isVisible());
+    QVERIFY(viewer->isReadOnly());
+    QCOMPARE(viewer->Path(), f.PathOf(file));
+    QVERIFY(viewer->windowTitle().startsWith(file));
+    QCOMPARE(viewer->toPlainText(), QString("First line\nZweite Zeile: \u00e4\u00f6\u00fc\n"));
+    // Typing changes nothing.
+    viewer->setFocus();
+    QTest::keyClicks(viewer, "typed");
+    QCOMPARE(viewer->toPlainText(), QString("First line\nZweite Zeile: \u00e4\u00f6\u00fc\n"));
+    QVERIFY(f.messages.messages.isEmpty());
+    // Closing the window ends it.
+    viewer->close();
+    QTRY_VERIFY(f.form->findChildren<ui::TViewerForm*>().isEmpty());
 }
 
 void TestAbout::aboutWindow()
@@ -77,7 +119,7 @@ void TestAbout::aboutWindow()
     ProgramFixture f;
     f.Install({});
     f.Start();
-    ui::TAboutForm* a = ui::AboutForm;
+    ui::TAboutForm* a = f.form->AboutForm();
     QCOMPARE(a->size(), QSize(583, 229));
     QCOMPARE(a->minimumSize(), a->maximumSize());
     QCOMPARE(a->Label1->text(), QString("Kelvane Version "));

@@ -82,7 +82,7 @@ private:
         f.WriteFile("library/README", {"no extension"});
         f.WriteFile("library/empty.crs", {});
         f.Start();
-        d = ui::AddRemoveForm;
+        d = f.form->AddRemoveForm();
         d->SetDirectory(f.PathOf("library"));
         d->FillInstalledGrid();
         d->show();
@@ -117,6 +117,9 @@ private:
 private slots:
     void layout();
     void fileListFollowsDirectoryAndFilter();
+    void treeBringsTheBrowsedDirectoryIntoView();
+    void fileListAtTheRootShowsOnlyItsFiles_data();
+    void fileListAtTheRootShowsOnlyItsFiles();
     void clickingAFileAndAddInstallsIt();
     void typedName_data();
     void typedName();
@@ -211,6 +214,62 @@ void TestAddRemove::fileListFollowsDirectoryAndFilter()
     QCOMPARE(d->Directory(), QString("/"));
     QCOMPARE(d->DirectoryListBox->currentIndex(), d->DirectoryModel->index("/"));
     QCOMPARE(d->DriveComboBox->currentIndex(), 0);
+}
+
+void TestAddRemove::treeBringsTheBrowsedDirectoryIntoView()
+{
+    // A folder deep below the root, at the dialog's first opening: the tree
+    // fills in the background and must end with the folder in view.
+    ProgramFixture f;
+    f.Install({});
+    QVERIFY(QDir(f.Dir()).mkpath("a/b/c/d/e/f/g/h/deep"));
+    f.Start();
+    d = f.form->AddRemoveForm();
+    d->SetDirectory(f.PathOf("a/b/c/d/e/f/g/h/deep"));
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QTreeView* tree = d->DirectoryListBox;
+    const auto shown = [&] {
+        const QModelIndex deep = d->DirectoryModel->index(f.PathOf("a/b/c/d/e/f/g/h/deep"));
+        const QRect row = tree->visualRect(deep);
+        // In view from top to bottom (a deep folder may be indented past
+        // the tree's right edge).
+        return tree->currentIndex() == deep && row.height() > 0 && row.top() >= 0 &&
+               row.bottom() < tree->viewport()->height();
+    };
+    QTRY_VERIFY(shown());
+    // It stays in view once the listing has settled.
+    QTest::qWait(200);
+    QVERIFY(shown());
+    d->hide();
+}
+
+void TestAddRemove::fileListAtTheRootShowsOnlyItsFiles_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QStringList>("patterns");
+    QTest::newRow("Course Files (*.crs)") << 0 << QStringList{"*.crs"};
+    QTest::newRow("All Files (*.*)") << 1 << QStringList{"*"};
+}
+
+void TestAddRemove::fileListAtTheRootShowsOnlyItsFiles()
+{
+    QFETCH(int, filter);
+    QFETCH(QStringList, patterns);
+    ProgramFixture f;
+    Start(f);
+    d->FilterComboBox->setCurrentIndex(filter);
+    QTRY_VERIFY(ListedFiles(d).contains("alpha.crs"));
+    // The root volume from the drive choice: its own files through the mask,
+    // none of the folders on the way to the directory browsed before.
+    emit d->DriveComboBox->activated(0);
+    QCOMPARE(d->Directory(), QString("/"));
+    QStringList expected = QDir("/").entryList(patterns, QDir::Files | QDir::NoDotAndDotDot);
+    expected.sort(Qt::CaseInsensitive);
+    QTest::qWait(200);
+    QTRY_COMPARE(ListedFiles(d), expected);
+    const QString firstFolder = f.Dir().section('/', 1, 1);  // "tmp"
+    QVERIFY(!ListedFiles(d).contains(firstFolder));
 }
 
 void TestAddRemove::clickingAFileAndAddInstallsIt()

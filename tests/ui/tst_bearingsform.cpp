@@ -387,7 +387,7 @@ void TestBearingsForm::followsTheDistanceUnit()
     QVERIFY(w);
     // Nautical miles chosen in the options: the grid keeps its result, the
     // tables follow.
-    ui::TOptionsForm* options = ui::OptionsForm;
+    ui::TOptionsForm* options = f.form->OptionsForm();
     QTimer::singleShot(0, options, [options] {
         QTest::mouseClick(options->Distance->Item(1), Qt::LeftButton);
         QTest::mouseClick(options->Ok, Qt::LeftButton);

@@ -74,7 +74,7 @@ void TestFullDisk::changeInTheDialogKeepsTheList()
     f.Install({{"first.crs", SmallCourseLines("First")}, {"second.crs", SmallCourseLines("Second")}});
     f.WriteFile("alpha.crs", SmallCourseLines("Alpha"));
     f.Start();
-    ui::TAddRemoveForm* d = ui::AddRemoveForm;
+    ui::TAddRemoveForm* d = f.form->AddRemoveForm();
     d->SetDirectory(f.Dir());
     d->FillInstalledGrid();
     d->show();

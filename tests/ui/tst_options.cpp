@@ -45,7 +45,7 @@ void CloseBy(ui::TOptionsForm* dialog, Closing closing)
 // Opens the options from the menu, picks the two items and closes the dialog.
 void ChooseOptions(int format, int unit, Closing closing)
 {
-    ui::TOptionsForm* dialog = ui::OptionsForm;
+    ui::TOptionsForm* dialog = ui::MainForm->OptionsForm();
     WhileOpen(dialog, [=] {
         QTest::mouseClick(dialog->Position->Item(format), Qt::LeftButton);
         QTest::mouseClick(dialog->Distance->Item(unit), Qt::LeftButton);
@@ -58,12 +58,12 @@ void ChooseOptions(int format, int unit, Closing closing)
 QPair<int, int> ShownOptions()
 {
     QPair<int, int> shown{-1, -1};
-    ui::TOptionsForm* dialog = ui::OptionsForm;
+    ui::TOptionsForm* dialog = ui::MainForm->OptionsForm();
     WhileOpen(dialog, [&] {
         shown = {dialog->Position->ItemIndex(), dialog->Distance->ItemIndex()};
         dialog->accept();
     });
-    ui::ShowoptionsClick();
+    ui::MainForm->ShowoptionsClick();
     return shown;
 }
 
@@ -115,7 +115,7 @@ void TestOptions::layout()
     ProgramFixture f;
     f.Install({});
     f.Start();
-    ui::TOptionsForm* d = ui::OptionsForm;
+    ui::TOptionsForm* d = f.form->OptionsForm();
     QCOMPARE(d->windowTitle(), QString("Options"));
     QCOMPARE(d->size(), QSize(168, 184));
     QCOMPARE(d->minimumSize(), d->maximumSize());
