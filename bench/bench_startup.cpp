@@ -1,12 +1,15 @@
 // Start-up of the real program as whole processes on a private Xvfb display,
-// against an empty Qt Widgets window of the same client size (622 x 396).
-// Each run is timed from just before the process is started until its
-// top-level window is mapped, and until the first drawing into that window
-// (the first paint, seen through the X DAMAGE extension). A third program, the
-// empty window with one caption in the main window's font, shows what any
-// window with text pays for starting the font system. The programs are
-// started in turn, one unmeasured start of each first, then the median of 10
-// runs each is printed with the ratios (goal: within 1.3 times).
+// against two yardsticks of the same client size (622 x 396): the window with
+// one caption in the main window's font (what any window with text pays for
+// starting the font system) and an empty Qt Widgets window. Each run is timed
+// from just before the process is started until its top-level window is
+// mapped, and until the first drawing into that window (the first paint, seen
+// through the X DAMAGE extension). The programs are started in turn, one
+// unmeasured start of each first; min, median and max of 10 runs each are
+// printed, with the ratio of the medians to the one-caption window (goal:
+// within 1.15 times). Where valgrind is installed, the instructions each
+// program runs until its first paint are counted with callgrind, one start
+// each (goal: within 1.3 times the one-caption window).
 //
 //   bench_startup [RUNS [PROGRAM PROGRAM_DIR]]   (another build of the program, to compare)
 #ifdef KELVANE_NO_XCB_DAMAGE
@@ -163,23 +166,23 @@ public:
     }
 
     // One start of the program: the times to its window's map and first paint.
-    std::optional<Timing> Run(const Program& program, const std::string& display)
+    std::optional<Timing> Run(const Program& program, const std::string& display, int timeoutMs = kTimeoutMs)
     {
         Drain();
         const Clock::time_point start = Clock::now();
         const pid_t pid = Spawn(program.args, program.dir, display);
-        std::optional<Timing> result = WaitForPaint(start);
+        std::optional<Timing> result = WaitForPaint(start, timeoutMs);
         Stop(pid);
         ForgetWindows();
         return result;
     }
 
 private:
-    std::optional<Timing> WaitForPaint(Clock::time_point start)
+    std::optional<Timing> WaitForPaint(Clock::time_point start, int timeoutMs)
     {
         Timing timing;
         std::map<xcb_window_t, bool> mapped;
-        const Clock::time_point deadline = start + std::chrono::milliseconds(kTimeoutMs);
+        const Clock::time_point deadline = start + std::chrono::milliseconds(timeoutMs);
         while (Clock::now() < deadline) {
             xcb_generic_event_t* event = xcb_poll_for_event(conn_);
             if (!event) {
@@ -252,6 +255,40 @@ bool HaveProgram(const char* name)
     return false;
 }
 
+// The instructions a program runs until its first paint: started under
+// callgrind, ended (with its profile written) once its window has painted.
+std::optional<unsigned long long> CountInstructions(Watcher& watcher, const Program& program, const std::string& display)
+{
+    char pattern[] = "/tmp/kelvane-bench-callgrind-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0)
+        return std::nullopt;
+    close(fd);
+    const std::string out = pattern;
+    Program counted = program;
+    counted.args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out};
+    counted.args.insert(counted.args.end(), program.args.begin(), program.args.end());
+    const bool painted = watcher.Run(counted, display, 120000).has_value();
+    std::optional<unsigned long long> total;
+    if (FILE* file = painted ? std::fopen(out.c_str(), "r") : nullptr) {
+        char line[512];
+        while (std::fgets(line, sizeof line, file))
+            if (std::strncmp(line, "summary:", 8) == 0 || std::strncmp(line, "totals:", 7) == 0)
+                total = std::strtoull(line + (line[0] == 's' ? 8 : 7), nullptr, 10);
+        std::fclose(file);
+    }
+    unlink(out.c_str());
+    return total;
+}
+
+void PrintTimes(const char* name, const std::vector<double>& painted, const std::vector<double>& mapped)
+{
+    std::printf("%-48s %10.1f ms (median of %zu; min %.1f, max %.1f; mapped at %.1f ms)\n",
+                (std::string("start-up to first paint, ") + name).c_str(), bench::Median(painted), painted.size(),
+                *std::min_element(painted.begin(), painted.end()), *std::max_element(painted.begin(), painted.end()),
+                bench::Median(mapped));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -289,14 +326,31 @@ int main(int argc, char** argv)
         }
     }
     for (const Program* program : programs)
-        std::printf("%-48s %10.1f ms (median of %d; mapped at %.1f ms)\n",
-                    (std::string("start-up to first paint, ") + program->name).c_str(), bench::Median(painted[program]),
-                    runs, bench::Median(mapped[program]));
-    const double emptyMs = bench::Median(painted[&empty]);
-    std::printf("%-48s %10.2f x    (goal: 1.30 x or less)\n", "start-up ratio GPS Kelvane / empty window",
-                bench::Median(painted[&real]) / emptyMs);
+        PrintTimes(program->name, painted[program], mapped[program]);
+    // The ratio of each run to the caption window's run beside it, and of the medians.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < painted[&real].size(); ++i)
+        ratios.push_back(painted[&real][i] / painted[&label][i]);
+    std::printf("%-48s %10.2f x    (median of the runs; min %.2f, max %.2f; goal: 1.15 x or less)\n",
+                "start-up ratio GPS Kelvane / one caption", bench::Median(painted[&real]) / bench::Median(painted[&label]),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     std::printf("%-48s %10.2f x    (the least a window with text takes)\n", "start-up ratio one caption / empty window",
-                bench::Median(painted[&label]) / emptyMs);
+                bench::Median(painted[&label]) / bench::Median(painted[&empty]));
+
+    if (!HaveProgram("valgrind")) {
+        std::printf("%-48s skipped: valgrind is not installed (Debian package valgrind)\n", "instructions to first paint");
+        return 0;
+    }
+    const std::optional<unsigned long long> realCount = CountInstructions(watcher, real, display.name);
+    const std::optional<unsigned long long> labelCount = CountInstructions(watcher, label, display.name);
+    if (!realCount || !labelCount) {
+        std::printf("%-48s failed: no callgrind count\n", "instructions to first paint");
+        return 1;
+    }
+    std::printf("%-48s %10.1f M  (callgrind)\n", "instructions to first paint, GPS Kelvane", *realCount / 1e6);
+    std::printf("%-48s %10.1f M  (callgrind)\n", "instructions to first paint, one caption", *labelCount / 1e6);
+    std::printf("%-48s %10.2f x    (goal: 1.30 x or less)\n", "instruction ratio GPS Kelvane / one caption",
+                static_cast<double>(*realCount) / static_cast<double>(*labelCount));
     return 0;
 }
 #endif

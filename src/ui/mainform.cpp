@@ -102,7 +102,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("MainForm"));
     setFont(WindowFont());
-    BuildLayout();
+    {
+        // Every edit lays its text out once in the application's font while
+        // it is made, before it takes this window's: with the window's font
+        // as the application's meanwhile, no second face is loaded for that.
+        const QFont applicationFont = QApplication::font();
+        QApplication::setFont(font());
+        BuildLayout();
+        QApplication::setFont(applicationFont);
+    }
     BuildMenu();
     WireEvents();
     // Outer size 630 x 430 with an ordinary frame.

@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -43,7 +44,21 @@ bool HasNormalColour(const QWidget* field)
 QComboBox* NewChoiceBox(QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
-    combo->setEditable(true);
+    // The editable text is given its own edit: setEditable() would also make
+    // the drop-down list's window at once and a completer over the items,
+    // which is thrown away below; the list's window is made at its first
+    // opening instead.
+    auto* edit = new QLineEdit(combo);
+    // A completer of its own keeps setLineEdit() from making one; the choice
+    // boxes of one window share it.
+    const QString stand_in = QStringLiteral("NoCompletion");
+    auto* completer = parent ? parent->findChild<QCompleter*>(stand_in, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!completer) {
+        completer = new QCompleter(parent ? static_cast<QObject*>(parent) : combo);
+        completer->setObjectName(stand_in);
+    }
+    edit->setCompleter(completer);
+    combo->setLineEdit(edit);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
     combo->setDuplicatesEnabled(true);
