@@ -199,9 +199,7 @@ void TestMainFields::gridCellsAreReadable()
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->columnCount(), 3);
     for (int c = 0; c < 3; ++c) {
-        QAccessibleInterface* header = table->cellAt(0, c)->tableCellInterface()->columnHeaderCells().value(0);
-        QVERIFY(header);
-        QCOMPARE(header->text(QAccessible::Name), m->GridCell(c, 0));
+        QCOMPARE(table->columnDescription(c), m->GridCell(c, 0));
         for (int r = 1; r < 3; ++r)
             QCOMPARE(table->cellAt(r - 1, c)->text(QAccessible::Name), m->GridCell(c, r));
     }
