@@ -10,6 +10,7 @@
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     // The menu stays in the window, also on desktops with a global menu bar.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     KelvaneApplication app(argc, argv);
+    ui::UseProgramStyle();
     plat::UseSystemDecimalSeparator();
     ui::BoxMessages boxes;
     plat::SetMessages(&boxes);

@@ -1,12 +1,76 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QCompleter>
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QStyle>
 
 namespace ui {
+
+namespace {
+
+// An icon that is loaded at its first use.
+class DeferredIconEngine : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> load) : load_(std::move(load)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return Icon().pixmap(size, mode, state); }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return Icon().availableSizes(mode, state); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(load_); }
+    QString key() const override { return QStringLiteral("KelvaneDeferredIcon"); }
+
+private:
+    const QIcon& Icon()
+    {
+        if (load_) {
+            icon_ = load_();
+            load_ = nullptr;
+        }
+        return icon_;
+    }
+
+    std::function<QIcon()> load_;
+    QIcon icon_;
+};
+
+class ProgramStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (icon != SP_ToolBarHorizontalExtensionButton || option)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        // Loading the style's icon files takes longer than the rest of the
+        // menu bar; the icon is drawn only when the menus do not fit.
+        const QPointer<QStyle> base(baseStyle());
+        return QIcon(new DeferredIconEngine([base, icon] { return base ? base->standardIcon(icon) : QIcon(); }));
+    }
+};
+
+}  // namespace
+
+void UseProgramStyle()
+{
+    QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
+}
 
 QColor NormalFieldColour()
 {

@@ -48,6 +48,12 @@ QFrame* NewBevel(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow sha
 // A label at a fixed place, as wide as its caption.
 QLabel* NewLabel(QWidget* parent, int x, int y, const QString& caption);
 
+// Makes the program's style the application's: the platform's style, with
+// one icon that every window with a menu bar loads at once although it is
+// seldom shown (the menu bar's extension button, for menus that do not fit)
+// loaded when it is first drawn. Call before any window is made.
+void UseProgramStyle();
+
 // Gives an OK button its glyph, once. Done when its dialog first opens: the
 // icon theme lookup would otherwise slow the program's start.
 void SetOkGlyph(QPushButton* button);

@@ -11,6 +11,12 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <memory>
 #include <QPaintEvent>
 #include <QRadioButton>
 #include <QTimer>
@@ -83,6 +89,8 @@ private slots:
     void gridCellsAreReadable();
     void positionPlaceholdersFollowTheFormat();
     void changedCourseTextRepaintsTheDiagram();
+    // Last: it changes the application's style.
+    void programStyleDrawsTheMenuExtensionIconOfThePlatformStyle();
 };
 
 void TestMainFields::focusByTabDoesNotSelectTheText_data()
@@ -257,6 +265,25 @@ void TestMainFields::changedCourseTextRepaintsTheDiagram()
     paints.count = 0;
     ui::SetComboText(m->ReferenceEdit, "Top");
     QTRY_VERIFY(paints.count > 0);
+}
+
+void TestMainFields::programStyleDrawsTheMenuExtensionIconOfThePlatformStyle()
+{
+    const QString name = QApplication::style()->name();
+    ui::UseProgramStyle();
+    auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    QVERIFY(style);
+    QCOMPARE(style->baseStyle()->name(), name);
+    QMenuBar bar;
+    auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY(extension);
+    std::unique_ptr<QStyle> platform(QStyleFactory::create(name));
+    const QIcon expected = platform->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    for (const int size : {16, 24, 32}) {
+        QVERIFY(!extension->icon().pixmap(size).isNull());
+        QCOMPARE(extension->icon().pixmap(size).toImage(), expected.pixmap(size).toImage());
+        QCOMPARE(extension->icon().actualSize(QSize(size, size)), expected.actualSize(QSize(size, size)));
+    }
 }
 
 QTEST_MAIN(TestMainFields)
