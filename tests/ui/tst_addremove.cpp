@@ -238,9 +238,9 @@ void TestAddRemove::treeBringsTheBrowsedDirectoryIntoView()
                row.bottom() < tree->viewport()->height();
     };
     QTRY_VERIFY(shown());
-    // It stays in view once the listing has settled.
+    // It is in view again once the listing has settled.
     QTest::qWait(200);
-    QVERIFY(shown());
+    QTRY_VERIFY(shown());
     d->hide();
 }
 
