@@ -1,17 +1,17 @@
 // The main window's menu commands: the options, the course installation, the
 // help and readme files and the About window. Each dialog reports what was
 // chosen in it; the main window applies it to its own fields.
-#include "ui/aboutform.h"
-#include "ui/addremoveform.h"
 #include "ui/mainform.h"
-#include "ui/optionsform.h"
-#include "ui/runtime.h"
-#include "ui/viewer.h"
-#include "ui/widgets.h"
 
 #include "core/state.h"
 #include "course/setupfile.h"
 #include "geo/position.h"
+#include "ui/aboutform.h"
+#include "ui/addremoveform.h"
+#include "ui/optionsform.h"
+#include "ui/runtime.h"
+#include "ui/viewer.h"
+#include "ui/widgets.h"
 
 namespace ui {
 
