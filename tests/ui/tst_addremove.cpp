@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -496,6 +497,8 @@ void TestAddRemove::closingEmptiesCourseInputs()
     Start(f);
     d->hide();
     ui::TMainForm* m = f.form;
+    m->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m));
     m->CourseEdit->setCurrentIndex(0);
     m->ReferenceEdit->setCurrentIndex(0);
     m->LengthEdit->setCurrentIndex(1);
@@ -516,7 +519,24 @@ void TestAddRemove::closingEmptiesCourseInputs()
         }
         QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
     });
+    // The course text emptied without its check still repaints the diagram:
+    // a paint of the frame sees the empty text.
+    struct PaintCounter : QObject {
+        ui::TMainForm* form = nullptr;
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && form->CourseEdit->currentText().isEmpty() &&
+                static_cast<QPaintEvent*>(event)->region().contains(form->Layout->geometry().adjusted(1, 1, -1, -1)))
+                ++count;
+            return false;
+        }
+    } paints;
+    paints.form = m;
+    m->Surface()->installEventFilter(&paints);
     m->AddRemove->trigger();
+    QTRY_VERIFY(paints.count > 0);
+    m->Surface()->removeEventFilter(&paints);
 
     QCOMPARE(resultRows, 2);
     QCOMPARE(titles, QStringList({"Coursename", "Filename"}));
