@@ -14,6 +14,7 @@
 #include "platform/textfile.h"
 #include "ui/aboutform.h"
 #include "ui/addremoveform.h"
+#include "ui/gpsnavigation.h"
 #include "ui/optionsform.h"
 #include "ui/runtime.h"
 #include "ui/widgets.h"
@@ -86,6 +87,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     BuildLayout();
     BuildMenu();
     WireEvents();
+    new GpsNavigation(this);
     // Outer size 630 x 430 with an ordinary frame.
     move(139, 122);
     resize(622, 396);
