@@ -1,24 +1,36 @@
 #include "gps/gpsdlink.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <gps.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/eventfd.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
+
+// The library's reader of one JSON report. gps_unpack, its public wrapper,
+// calls it in a loop over the text that follows the report and never leaves
+// that loop when the reader stops short (libgps 3.22), so the program calls
+// the reader itself, once per line. Exported by libgps.so.28; declared in the
+// library's own sources only.
+extern "C" int libgps_json_unpack(const char* buf, struct gps_data_t* gpsdata, const char** end);
 
 namespace gps {
 
 namespace {
 
-// Reports read in one turn of the event loop; more wait for the next turn.
-constexpr int kReportsPerTurn = 100;
+// Bytes read in one turn of the event loop; more wait for the next turn.
+constexpr qint64 kPerTurn = 256 * 1024;
 
 // Connects still running on their threads. A host that swallows connects
 // would otherwise gather one thread per retry.
@@ -139,50 +151,94 @@ GpsdLink::Report GpsdLink::Classify(const gps_data_t& data, Fix& fix)
     return IsPlausible(fix) ? Report::Fix : Report::BadFix;
 }
 
+bool GpsdLink::IsOneJsonObject(const QByteArray& line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    return error.error == QJsonParseError::NoError && document.isObject();
+}
+
+GpsdLink::Report GpsdLink::ClassifyLine(const QByteArray& line, gps_data_t& data, Fix& fix)
+{
+    if (line.size() > kMaxLine || !IsOneJsonObject(line))
+        return Report::Junk;
+    data.set = 0;
+    gps_clear_fix(&data.fix);
+    const char* end = nullptr;
+    // A report with a field of the wrong type or out of the library's
+    // bounds is refused by the library's reader as a whole.
+    if (libgps_json_unpack(line.constData(), &data, &end) != 0)
+        return Report::Junk;
+    return Classify(data, fix);
+}
+
 void GpsdLink::ReadReports()
 {
-    readPending_ = false;
     if (!data_)
         return;
-    for (int i = 0; i < kReportsPerTurn; ++i) {
-        data_->set = 0;
-        const int status = gps_read(data_.get(), nullptr, 0);
-        if (status < 0) {
-            // The daemon went away, or sent a line longer than the library
-            // takes; either way the connection is of no more use.
+    // What the socket has now, at most kPerTurn bytes: the notifier fires
+    // again at the next turn of the event loop while more is waiting.
+    char chunk[16 * 1024];
+    for (qint64 taken = 0; taken < kPerTurn;) {
+        const ssize_t n = ::recv(data_->gps_fd, chunk, sizeof chunk, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             Drop(QStringLiteral("does not answer"));
             return;
         }
-        if (status == 0)
-            return;
-        Fix fix;
-        switch (Classify(*data_, fix)) {
-        case Report::Other:
+        if (n < 0)
             break;
-        case Report::Fix:
-            ++counts_.accepted;
-            emit FixArrived(fix);
-            break;
-        case Report::NoFix:
-            ++counts_.accepted;
-            ++counts_.noFix;
-            emit NoFixReported();
-            break;
-        case Report::BadFix:
-            ++counts_.badReports;
-            break;
-        case Report::NoReceiver:
-            emit NoReceiver();
-            break;
+        taken += n;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = chunk[i];
+            if (c != '\n') {
+                if (overlong_)
+                    continue;
+                if (line_.size() > kMaxLine) {
+                    overlong_ = true;
+                    ++counts_.overlong;
+                    line_.clear();
+                    continue;
+                }
+                line_.append(c);
+                continue;
+            }
+            if (overlong_) {
+                overlong_ = false;
+                continue;
+            }
+            if (line_.endsWith('\r'))
+                line_.chop(1);
+            const QByteArray line = std::exchange(line_, QByteArray());
+            if (!line.isEmpty())
+                HandleLine(line);
+            if (!data_)
+                return;  // dropped while handling
         }
-        if (!data_)
-            return;
     }
-    // Reports may be waiting in the library's buffer, where the notifier
-    // cannot see them.
-    if (!readPending_) {
-        readPending_ = true;
-        QTimer::singleShot(0, this, &GpsdLink::ReadReports);
+}
+
+void GpsdLink::HandleLine(const QByteArray& line)
+{
+    Fix fix;
+    switch (ClassifyLine(line, *data_, fix)) {
+    case Report::Other:
+        break;
+    case Report::Fix:
+        ++counts_.accepted;
+        emit FixArrived(fix);
+        break;
+    case Report::NoFix:
+        ++counts_.accepted;
+        ++counts_.noFix;
+        emit NoFixReported();
+        break;
+    case Report::BadFix:
+    case Report::Junk:
+        ++counts_.badReports;
+        break;
+    case Report::NoReceiver:
+        emit NoReceiver();
+        break;
     }
 }
 

@@ -127,6 +127,9 @@ void TestGpsClient::gpsdReportsWithMissingAndWrongFields()
     server.Send(Tpv("\"mode\":\"3\",\"lat\":55.5,\"lon\":12.25"));   // mode a string
     server.Send(Tpv("\"mode\":1"));                                  // no fix
     server.Send("this is not JSON at all\n{\"class\":\n");
+    // libgps's gps_unpack never returns from these two lines (fuzz findings).
+    server.Send("{\"class\":\"TPV\",\"mode\":3,\"lat\":5,\"lon\":5}\"class\":\"TPV\"\n");
+    server.Send("{\"class<<<<\":\"TPV\",\"device\":\"/dev/pts/0\",\"mode\":3,\"class\":\"TPV\",\"deck\":90.0}\n");
     server.Send(good);
     QTRY_VERIFY_WITH_TIMEOUT(client.LastFix().has_value(), kWaitMs);
     server.Send(Tpv("\"mode\":3,\"lat\":64.5,\"lon\":12.25"));       // 1,000 km away
@@ -139,7 +142,7 @@ void TestGpsClient::gpsdReportsWithMissingAndWrongFields()
     QCOMPARE(fix.speed, 2.0);
     QCOMPARE(fix.track, 45.0);
     const gps::Counters c = client.Counts();
-    QCOMPARE(c.badReports, 3u);
+    QCOMPARE(c.badReports, 8u);  // four bad fields, two lines not JSON, the two that hang gps_unpack
     QVERIFY(c.noFix >= 1);
     QCOMPARE(client.State(), gps::LinkState::Connected);
 }
