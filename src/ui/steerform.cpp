@@ -60,6 +60,7 @@ TSteerForm::TSteerForm(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("SteerForm"));
     setWindowTitle(QStringLiteral("Steer to buoys"));
     StatusLabel = new QLabel(this);
+    StatusLabel->setTextFormat(Qt::PlainText);
     Buoys = new QTableWidget(0, 4, this);
     Buoys->setHorizontalHeaderLabels({QStringLiteral("Buoy"), QStringLiteral("Bearing (T)"), QStringLiteral("Bearing (M)"),
                                       QStringLiteral("Distance")});
@@ -71,6 +72,7 @@ TSteerForm::TSteerForm(QWidget* parent) : QWidget(parent, Qt::Window)
     Buoys->setColumnHidden(2, true);
     Chosen = new QLabel(this);
     Chosen->setAlignment(Qt::AlignCenter);
+    Chosen->setTextFormat(Qt::PlainText);
     Chosen->setAutoFillBackground(true);
     Chosen->setMinimumHeight(120);
     QFont big = Chosen->font();
@@ -134,7 +136,8 @@ void TSteerForm::Redraw()
     lastRedraw_.start();
     const int unit = unit_ ? unit_() : 0;
     const std::optional<double> variation = variation_ ? variation_() : std::nullopt;
-    Buoys->setColumnHidden(2, !variation);
+    if (Buoys->isColumnHidden(2) != !variation)
+        Buoys->setColumnHidden(2, !variation);
     const int chosenRow = Buoys->currentRow();
 
     QString chosenText;
