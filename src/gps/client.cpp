@@ -76,6 +76,7 @@ void Client::Connect()
     connect(link, &SourceLink::Connected, this, [this] {
         sawNoFix_ = false;
         noReceiver_ = false;
+        heard_ = false;
         SetState(LinkState::Connected);
     });
     connect(link, &SourceLink::Failed, this, &Client::LinkFailed);
@@ -85,6 +86,10 @@ void Client::Connect()
             sawNoFix_ = true;
             emit StateChanged();
         }
+    });
+    connect(link, &SourceLink::Heard, this, [this] {
+        heard_ = true;
+        emit StateChanged();
     });
     connect(link, &SourceLink::NoReceiver, this, [this] {
         noReceiver_ = true;
@@ -155,6 +160,8 @@ std::optional<Fix> Client::UsableFix(QString* why, qint64 maxAgeMs) const
                 *why = head + source_.Describe() + QStringLiteral(", last fix %1 s old").arg(AgeMs(*fix_) / 1000);
             else if (noReceiver_)
                 *why = head + source_.Describe() + QStringLiteral(", no receiver");
+            else if (!heard_)
+                *why = head + source_.Describe() + QStringLiteral(" sends nothing");
             else
                 *why = head + source_.Describe() + QStringLiteral(", no satellites");
             break;
@@ -182,6 +189,8 @@ QString Client::StatusText() const
             text += QStringLiteral(" (last fix %1 s old)").arg(AgeMs(*fix_) / 1000);
         else if (noReceiver_)
             text += QStringLiteral(" (no receiver)");
+        else if (!heard_)
+            text += QStringLiteral(" (nothing received)");
         else if (sawNoFix_)
             text += QStringLiteral(" (no satellites)");
         return text;

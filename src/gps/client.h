@@ -77,6 +77,7 @@ private:
     QString failure_ = QStringLiteral("does not answer");
     bool sawNoFix_ = false;
     bool noReceiver_ = false;
+    bool heard_ = false;  // bytes came over the current connection
     std::optional<Fix> fix_;
     FixFilter filter_;
     Counters past_;  // counts of links already dropped

@@ -187,6 +187,10 @@ void GpsdLink::ReadReports()
         }
         if (n < 0)
             break;
+        if (taken == 0 && !heard_) {
+            heard_ = true;
+            emit Heard();
+        }
         taken += n;
         for (ssize_t i = 0; i < n; ++i) {
             const char c = chunk[i];

@@ -65,6 +65,7 @@ private:
     QSocketNotifier* dataNotifier_ = nullptr;
     QByteArray line_;
     bool overlong_ = false;
+    bool heard_ = false;
     Counters counts_;
 };
 

@@ -29,6 +29,8 @@ signals:
     void NoFixReported();
     // The source has no receiver behind it (gpsd without a device).
     void NoReceiver();
+    // The first bytes came from the source.
+    void Heard();
 };
 
 }  // namespace gps

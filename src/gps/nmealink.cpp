@@ -109,7 +109,13 @@ void NmeaLink::Start()
 {
     lines_ = new NmeaLineDevice(io_, this);
     lines_->open(QIODevice::ReadOnly);
-    connect(lines_, &NmeaLineDevice::BytesArrived, this, [this] { watchdog_.start(kSilenceMs); });
+    connect(lines_, &NmeaLineDevice::BytesArrived, this, [this] {
+        watchdog_.start(kSilenceMs);
+        if (!heard_) {
+            heard_ = true;
+            emit Heard();
+        }
+    });
     source_ = new CountingNmeaSource(this);
     source_->setDevice(lines_);
     source_->onNoFix = [this] { emit NoFixReported(); };

@@ -62,6 +62,7 @@ private:
     CountingNmeaSource* source_ = nullptr;
     QTimer watchdog_;
     bool dropped_ = false;
+    bool heard_ = false;
 };
 
 }  // namespace gps
