@@ -7,6 +7,9 @@
 
 #include <QtTest>
 
+#include <pty.h>
+#include <unistd.h>
+
 using namespace testing;
 
 namespace {
@@ -56,6 +59,7 @@ private slots:
     void nmeaOverTcpWithGoodAndBrokenSentences();
     void nmeaMegabyteWithoutLineEndThenASentence();
     void nmeaFloodLeavesTheEventLoopRunning();
+    void nmeaFromASerialDevice();
 };
 
 void TestGpsClient::gpsdFixThroughGpsfake()
@@ -236,6 +240,32 @@ void TestGpsClient::nmeaFloodLeavesTheEventLoopRunning()
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
     QVERIFY(fixes > 10);
     QCOMPARE(client.Counts().Ignored(), 0u);
+}
+
+void TestGpsClient::nmeaFromASerialDevice()
+{
+    // A pseudo terminal stands in for the receiver's serial port.
+    int master = -1, slave = -1;
+    char name[128] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        QSKIP("no pseudo terminal for a serial device");
+    gps::Client client;
+    gps::SourceSpec spec;
+    spec.kind = gps::SourceKind::NmeaSerial;
+    spec.device = QString::fromLocal8Bit(name);
+    spec.baud = 4800;
+    client.SetSource(spec);
+    QTRY_COMPARE_WITH_TIMEOUT(client.State(), gps::LinkState::Connected, kWaitMs);
+    const QByteArray sentences = Rmc(0) + Rmc(1).left(20) + "\r\n" + Rmc(2);
+    QCOMPARE(::write(master, sentences.constData(), static_cast<size_t>(sentences.size())), sentences.size());
+    QTRY_VERIFY_WITH_TIMEOUT(client.LastFix().has_value(), kWaitMs);
+    QVERIFY(std::fabs(client.LastFix()->lat - kLat) < 1e-9);
+    QVERIFY(client.Counts().cut >= 1);
+    QVERIFY(client.StatusText().startsWith("NMEA on " + spec.device + " at 4800 baud: 2D fix"));
+    spec.kind = gps::SourceKind::None;
+    client.SetSource(spec);
+    ::close(slave);
+    ::close(master);
 }
 
 QTEST_GUILESS_MAIN(TestGpsClient)
