@@ -61,9 +61,11 @@ TSteerForm::TSteerForm(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Steer to buoys"));
     StatusLabel = new QLabel(this);
     StatusLabel->setTextFormat(Qt::PlainText);
+    StatusLabel->setAccessibleName(QStringLiteral("GPS state"));
     Buoys = new QTableWidget(0, 4, this);
     Buoys->setHorizontalHeaderLabels({QStringLiteral("Buoy"), QStringLiteral("Bearing (T)"), QStringLiteral("Bearing (M)"),
                                       QStringLiteral("Distance")});
+    Buoys->setAccessibleName(QStringLiteral("Buoys"));
     Buoys->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Buoys->setSelectionBehavior(QAbstractItemView::SelectRows);
     Buoys->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -73,6 +75,7 @@ TSteerForm::TSteerForm(QWidget* parent) : QWidget(parent, Qt::Window)
     Chosen = new QLabel(this);
     Chosen->setAlignment(Qt::AlignCenter);
     Chosen->setTextFormat(Qt::PlainText);
+    Chosen->setAccessibleName(QStringLiteral("Chosen buoy"));
     Chosen->setAutoFillBackground(true);
     Chosen->setMinimumHeight(120);
     QFont big = Chosen->font();

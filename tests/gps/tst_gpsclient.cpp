@@ -134,6 +134,7 @@ void TestGpsClient::gpsdReportsWithMissingAndWrongFields()
     // libgps's gps_unpack never returns from these two lines (fuzz findings).
     server.Send("{\"class\":\"TPV\",\"mode\":3,\"lat\":5,\"lon\":5}\"class\":\"TPV\"\n");
     server.Send("{\"class<<<<\":\"TPV\",\"device\":\"/dev/pts/0\",\"mode\":3,\"class\":\"TPV\",\"deck\":90.0}\n");
+    server.Send(QByteArray(1024 * 1024, '{') + "\n");              // a megabyte without a line end
     server.Send(good);
     QTRY_VERIFY_WITH_TIMEOUT(client.LastFix().has_value(), kWaitMs);
     server.Send(Tpv("\"mode\":3,\"lat\":64.5,\"lon\":12.25"));       // 1,000 km away
@@ -148,6 +149,7 @@ void TestGpsClient::gpsdReportsWithMissingAndWrongFields()
     const gps::Counters c = client.Counts();
     QCOMPARE(c.badReports, 8u);  // four bad fields, two lines not JSON, the two that hang gps_unpack
     QVERIFY(c.noFix >= 1);
+    QCOMPARE(c.overlong, 1u);
     QCOMPARE(client.State(), gps::LinkState::Connected);
 }
 
