@@ -1,9 +1,10 @@
 #include "ui/gpsnavigation.h"
 
 #include "core/state.h"
-#include "geo/position.h"
+#include "geodesy/geodesic.h"
 #include "gps/client.h"
 #include "platform/messages.h"
+#include "ui/bearingsform.h"
 #include "ui/gpsform.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
@@ -77,6 +78,11 @@ TSteerForm* GpsNavigation::SteerForm()
     if (!steerForm_) {
         steerForm_ = new TSteerForm(form_);
         steerForm_->SetUnitSource([] { return core::State().DistanceUnit; });
+        // The variation typed into the bearings window, while it has one.
+        steerForm_->SetVariationSource([form = form_]() -> std::optional<double> {
+            const TBearingsForm* bearings = BearingsWindow(form);
+            return bearings ? bearings->Variation() : std::nullopt;
+        });
     }
     return steerForm_;
 }
@@ -145,16 +151,15 @@ void GpsNavigation::ResultShown()
     haveResult_ = true;
     if (!steerForm_)
         return;
-    // The buoys as the grid shows them, read back as a user would read them.
+    // The buoys as the grid shows them, read back as the bearings window
+    // reads them, so that both windows measure between the same points.
     const int format = core::State().PositionFormat;
     QList<SteerBuoy> buoys;
     for (int r = 1; r < form_->GridRowCount(); ++r) {
-        const geo::Real48 lat = geo::ParsePosition(form_->GridCell(1, r), false, format);
-        const geo::Real48 lon = geo::ParsePosition(form_->GridCell(2, r), true, format);
-        if (geo::IsPositionFailure(lat) || geo::IsPositionFailure(lon))
-            continue;
-        buoys.append({form_->GridCell(0, r), static_cast<double>(static_cast<geo::Extended>(lat)),
-                      static_cast<double>(static_cast<geo::Extended>(lon))});
+        const std::optional<double> lat = geodesy::ReadShownPosition(form_->GridCell(1, r), false, format);
+        const std::optional<double> lon = geodesy::ReadShownPosition(form_->GridCell(2, r), true, format);
+        if (lat && lon)
+            buoys.append({form_->GridCell(0, r), *lat, *lon});
     }
     steerForm_->SetBuoys(buoys);
     if (const std::optional<gps::Fix> fix = client_->UsableFix(nullptr))

@@ -1,5 +1,6 @@
 #include "ui/steerform.h"
 
+#include "geodesy/geodesic.h"
 #include "gps/steer.h"
 #include "platform/convert.h"
 
@@ -22,17 +23,6 @@ QString Number(double value, int decimals)
     return text;
 }
 
-double Normalised(double degrees)
-{
-    double d = std::fmod(degrees, 360.0);
-    if (d < 0)
-        d += 360;
-    // 359.96 shows as 360.0 with one decimal; it is 0.0.
-    if (d >= 359.95)
-        d = 0;
-    return d;
-}
-
 void SetCell(QTableWidget* table, int row, int column, const QString& text)
 {
     QTableWidgetItem* item = table->item(row, column);
@@ -46,7 +36,7 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text)
 
 }  // namespace
 
-QString BearingText(double degrees) { return Number(Normalised(degrees), 1) + QChar(0x00B0); }
+QString BearingText(double degrees) { return geodesy::BearingText(degrees) + QChar(0x00B0); }
 
 QString DistanceText(double metres, int unit)
 {
@@ -151,20 +141,21 @@ void TSteerForm::Redraw()
                 SetCell(Buoys, r, c, QString());
             continue;
         }
-        const gps::Leg leg = gps::Measure(fix_->lat, fix_->lon, buoys_[r].lat, buoys_[r].lon);
-        const QString bearing = leg.defined ? BearingText(leg.trueBearing) : QStringLiteral("-");
-        const QString magnetic = leg.defined && variation ? BearingText(leg.trueBearing - *variation) : QString();
-        const QString distance = DistanceText(leg.distance, unit);
+        const geodesy::Measurement leg = geodesy::Measure(fix_->lat, fix_->lon, buoys_[r].lat, buoys_[r].lon);
+        const QString bearing = leg.defined ? BearingText(leg.trueBearingDeg) : QStringLiteral("-");
+        const QString magnetic =
+            leg.defined && variation ? BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, *variation)) : QString();
+        const QString distance = DistanceText(leg.distanceMetres, unit);
         SetCell(Buoys, r, 1, bearing);
         SetCell(Buoys, r, 2, magnetic);
         SetCell(Buoys, r, 3, distance);
         if (r == chosenRow) {
-            arrived = leg.distance <= kArrivedMetres;
+            arrived = leg.distanceMetres <= kArrivedMetres;
             chosenText = buoys_[r].name + QLatin1Char('\n') + bearing + QStringLiteral(" T");
             if (variation)
                 chosenText += QStringLiteral("   ") + magnetic + QStringLiteral(" M");
             chosenText += QStringLiteral("   ") + distance + QLatin1Char('\n');
-            const double towards = leg.defined ? gps::SpeedTowards(*fix_, leg.trueBearing) : gps::kUnknown;
+            const double towards = leg.defined ? gps::SpeedTowards(*fix_, leg.trueBearingDeg) : gps::kUnknown;
             chosenText += std::isfinite(towards) ? SpeedText(towards) + QStringLiteral(" towards it")
                                                  : QStringLiteral("speed towards it unknown");
         }

@@ -49,7 +49,7 @@ private slots:
     void sourceIsStoredAndReadBack();
     void fixTexts_data();
     void fixTexts();
-    void measureAgreesWithKnownGeodesics();
+    void speedMadeGoodTowardsABearing();
 };
 
 void TestGpsParts::splitterPassesOnlyWholeSentences_data()
@@ -216,22 +216,14 @@ void TestGpsParts::fixTexts()
     QTEST(texts.longitude, "longitude");
 }
 
-void TestGpsParts::measureAgreesWithKnownGeodesics()
+void TestGpsParts::speedMadeGoodTowardsABearing()
 {
-    // One degree of latitude at the equator and one of longitude on it
-    // (WGS84: 110574.389 m and 111319.491 m).
-    gps::Leg north = gps::Measure(0, 0, 1, 0);
-    QVERIFY(std::fabs(north.distance - 110574.389) < 0.01);
-    QVERIFY(std::fabs(north.trueBearing) < 1e-9);
-    gps::Leg west = gps::Measure(0, 0, 0, -1);
-    QVERIFY(std::fabs(west.distance - 111319.491) < 0.01);
-    QVERIFY(std::fabs(west.trueBearing - 270) < 1e-9);
-    QVERIFY(!gps::Measure(55, 12, 55, 12).defined);
     gps::Fix fix = At(55, 12, 0);
     fix.speed = 2;
     fix.track = 90;
     QVERIFY(std::fabs(gps::SpeedTowards(fix, 90) - 2) < 1e-12);
     QVERIFY(std::fabs(gps::SpeedTowards(fix, 270) + 2) < 1e-12);
+    QVERIFY(std::fabs(gps::SpeedTowards(fix, 0)) < 1e-12);
     QVERIFY(std::isnan(gps::SpeedTowards(At(55, 12, 0), 90)));
 }
 

@@ -4,8 +4,9 @@
 // window.
 #include "gps/client.h"
 #include "gps/gpstest.h"
-#include "gps/steer.h"
 #include "geo/position.h"
+#include "geodesy/geodesic.h"
+#include "ui/bearingsform.h"
 #include "ui/gpsform.h"
 #include "ui/gpsnavigation.h"
 #include "ui/steerform.h"
@@ -338,21 +339,42 @@ void TestGpsNavigation::steeringWindowFollowsTheFix()
         QCOMPARE(steer->Buoys->item(r, 0)->text(), m->GridCell(0, r + 1));
         const double blat = geo::ParsePosition(m->GridCell(1, r + 1), false, 0);
         const double blon = geo::ParsePosition(m->GridCell(2, r + 1), true, 0);
-        const gps::Leg leg = gps::Measure(lat, lon, blat, blon);
-        QCOMPARE(steer->Buoys->item(r, 1)->text(), ui::BearingText(leg.trueBearing));
-        QCOMPARE(steer->Buoys->item(r, 3)->text(), ui::DistanceText(leg.distance, 0));
+        const geodesy::Measurement leg = geodesy::Measure(lat, lon, blat, blon);
+        QCOMPARE(steer->Buoys->item(r, 1)->text(), ui::BearingText(leg.trueBearingDeg));
+        QCOMPARE(steer->Buoys->item(r, 3)->text(), ui::DistanceText(leg.distanceMetres, 0));
     }
     QVERIFY(steer->Buoys->isColumnHidden(2));  // no variation known
     QVERIFY(steer->Chosen->text().startsWith(m->GridCell(0, 1) + "\n"));
     QVERIFY2(steer->Chosen->text().contains(" kn towards it"), qPrintable(steer->Chosen->text()));
     QVERIFY(!steer->Chosen->property("arrived").toBool());
 
+    // A variation in the bearings window adds the magnetic bearings.
+    QAction* viewBearings = m->findChild<QAction*>("ViewBearings");
+    QVERIFY(viewBearings);
+    viewBearings->trigger();
+    ui::TBearingsForm* bearings = ui::BearingsWindow(m);
+    QVERIFY(bearings);
+    bearings->VariationEdit->setText("3 W");
+    bearings->VariationEditExit();
+    QCOMPARE(bearings->Variation(), std::optional<double>(-3));
+    now += 1000;
+    server.Send(RmcAt(1, lat, lon, 6.0, 0.0));
+    QTRY_VERIFY_WITH_TIMEOUT(!steer->Buoys->isColumnHidden(2), kWaitMs);
+    {
+        const double blat = geo::ParsePosition(m->GridCell(1, 1), false, 0);
+        const double blon = geo::ParsePosition(m->GridCell(2, 1), true, 0);
+        const geodesy::Measurement leg = geodesy::Measure(lat, lon, blat, blon);
+        QCOMPARE(steer->Buoys->item(0, 2)->text(), ui::BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, -3)));
+        QVERIFY(steer->Chosen->text().contains(ui::BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, -3)) + " M"));
+    }
+    bearings->close();
+
     // Nautical miles, and a boat 3 m from the first buoy: green.
     core::State().DistanceUnit = 1;
     const double blat = geo::ParsePosition(m->GridCell(1, 1), false, 0);
     const double blon = geo::ParsePosition(m->GridCell(2, 1), true, 0);
     now += 60000;  // a minute later: far enough for the boat to get there
-    server.Send(RmcAt(1, blat + 3 / 111200.0, blon));
+    server.Send(RmcAt(2, blat + 3 / 111200.0, blon));
     QTRY_VERIFY_WITH_TIMEOUT(steer->Chosen->property("arrived").toBool(), kWaitMs);
     QVERIFY(steer->Buoys->item(0, 3)->text().endsWith(" NM"));
 
