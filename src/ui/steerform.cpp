@@ -61,6 +61,10 @@ TSteerForm::TSteerForm(QWidget* parent) : QWidget(parent, Qt::Window)
     Buoys->setSelectionMode(QAbstractItemView::SingleSelection);
     Buoys->verticalHeader()->hide();
     Buoys->horizontalHeader()->setStretchLastSection(true);
+    // Short one-line cells: no wrapping and no eliding to work out at each
+    // paint, which is most of the cost of a fix.
+    Buoys->setWordWrap(false);
+    Buoys->setTextElideMode(Qt::ElideNone);
     Buoys->setColumnHidden(2, true);
     Chosen = new QLabel(this);
     Chosen->setAlignment(Qt::AlignCenter);
