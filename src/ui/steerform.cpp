@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +24,24 @@ QString Number(double value, int decimals)
         text.replace(QLatin1Char('.'), plat::DecimalSeparator());
     return text;
 }
+
+// Cells of one short line: drawn with one drawText, without the style's
+// general text layout (wrapping, eliding, icons), which took most of the
+// time of a fix.
+class LineCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        painter->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+    }
+};
 
 void SetCell(QTableWidget* table, int row, int column, const QString& text)
 {
@@ -62,9 +82,10 @@ TSteerForm::TSteerForm(QWidget* parent) : QWidget(parent, Qt::Window)
     Buoys->verticalHeader()->hide();
     Buoys->horizontalHeader()->setStretchLastSection(true);
     // Short one-line cells: no wrapping and no eliding to work out at each
-    // paint, which is most of the cost of a fix.
+    // paint.
     Buoys->setWordWrap(false);
     Buoys->setTextElideMode(Qt::ElideNone);
+    Buoys->setItemDelegate(new LineCellDelegate(Buoys));
     Buoys->setColumnHidden(2, true);
     Chosen = new QLabel(this);
     Chosen->setAlignment(Qt::AlignCenter);
