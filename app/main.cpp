@@ -48,6 +48,8 @@ int main(int argc, char** argv)
     ui::Guarded([] { install::EnterProgramDir(QString::fromLatin1(plat::kProgramVersion)); });
     core::InitProgramState();
     QApplication::setApplicationName(QStringLiteral("GPS Kelvane"));
+    // The settings (only the GPS source) live in the user's configuration folder.
+    QApplication::setOrganizationName(QStringLiteral("Kelvane"));
     // Ties the windows to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(KELVANE_APP_ID));
 

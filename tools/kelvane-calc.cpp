@@ -4,7 +4,14 @@
 //                --lat TEXT --lon TEXT [--unit m|nm] [--format ddm|dms]
 //                [--output grid|csv|gpx] [--bearings [--variation TEXT]]
 //   kelvane-calc COURSEFILE --lengths [--unit m|nm]
+//   kelvane-calc --gps [SOURCE] [--baud N] [--gps-timeout SECONDS] [--format ddm|dms]
 //   kelvane-calc --help | --version
+//
+// --gps prints the current fix of a GPS source as the two position texts of
+// the format and exits; "--lat gps" and "--lon gps" take the reference
+// position from the fix as those texts, as if they were typed. No fix within
+// the timeout, or a source that cannot be reached: a message on stderr and
+// exit status 3.
 //
 // The inputs are judged by the shared input checks (calc::CheckInputSet), in
 // the window's order (course file, wind, reference, length, latitude,
@@ -20,6 +27,9 @@
 #include "course/course.h"
 #include "course/lengths.h"
 #include "geodesy/bearings.h"
+#include "gps/client.h"
+#include "gps/fix.h"
+#include "gps/source.h"
 #include "geo/real48.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -29,6 +39,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 
@@ -43,12 +56,14 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;   // an error of the calculation itself
 constexpr int kExitRefused = 2;  // a refused input or a usage error
+constexpr int kExitNoFix = 3;    // no GPS fix in time, or the GPS source cannot be reached
 
 const char kUsage[] =
     "usage: kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE --lat TEXT --lon TEXT\n"
     "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx]\n"
     "                    [--bearings [--variation TEXT]]\n"
     "       kelvane-calc COURSEFILE --lengths [--unit m|nm]\n"
+    "       kelvane-calc --gps [SOURCE] [--baud N] [--gps-timeout SECONDS] [--format ddm|dms]\n"
     "       kelvane-calc --help | --version\n";
 
 const char kDescription[] =
@@ -86,11 +101,19 @@ struct OptionSet {
                                 "differences"};
     QCommandLineOption variation{"variation", "with --bearings: magnetic variation, e.g. \"3.5 W\"; adds the magnetic bearing",
                                  "TEXT"};
+    QCommandLineOption gps{"gps",
+                           "print the fix of a GPS source as two position texts; with COURSEFILE, the source of "
+                           "\"--lat gps\" and \"--lon gps\". SOURCE: HOST:PORT of a gpsd (default localhost:2947), "
+                           "tcp://HOST:PORT for NMEA 0183 over TCP, or a serial device path",
+                           "SOURCE"};
+    QCommandLineOption baud{"baud", "baud rate of a serial GPS device (default 4800)", "N"};
+    QCommandLineOption gpsTimeout{"gps-timeout", "longest wait for a GPS fix (default 10)", "SECONDS"};
 
     // The inputs of a calculation, which --lengths does not take.
     QList<const QCommandLineOption*> CalculationOptions() const
     {
-        return {&wind, &reference, &length, &latitude, &longitude, &format, &output, &bearings, &variation};
+        return {&wind, &reference, &length, &latitude, &longitude, &format, &output, &bearings, &variation,
+                &gps,  &baud,      &gpsTimeout};
     }
     // The inputs a calculation needs, in the order they are reported missing.
     QList<const QCommandLineOption*> RequiredOptions() const
@@ -101,8 +124,8 @@ struct OptionSet {
     // Every option, in the order the help lists them.
     QList<const QCommandLineOption*> All() const
     {
-        return {&help, &version, &wind, &reference, &length, &latitude, &longitude,
-                &unit, &format, &output, &lengths, &bearings, &variation};
+        return {&help,    &version, &wind,   &reference, &length,    &latitude, &longitude, &unit,
+                &format,  &output,  &lengths, &bearings, &variation, &gps,     &baud,      &gpsTimeout};
     }
 
     void AddTo(QCommandLineParser& parser) const
@@ -123,10 +146,63 @@ struct ToolInputs {
     bool lengths = false;
     bool help = false;
     bool version = false;
+    gps::SourceSpec gpsSource;  // the default gpsd unless --gps names another
+    int gpsTimeoutMs = 10000;
+    bool gpsOnly = false;       // --gps without COURSEFILE: print the fix
+    bool latitudeFromGps = false;
+    bool longitudeFromGps = false;
 };
 
 // The reason of the first failed write to standard output, 0 while none failed.
 int g_outputError = 0;
+// "--gps" takes an optional SOURCE, which QCommandLineParser cannot express:
+// a following argument that is not an option and not a file (a course file)
+// is the SOURCE; "--gps" alone becomes "--gps=" (the default source).
+QStringList JoinGpsSource(const QStringList& args)
+{
+    QStringList joined;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("--gps")) {
+            joined << args[i];
+            continue;
+        }
+        if (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1Char('-')) && !QFileInfo(args[i + 1]).isFile())
+            joined << QStringLiteral("--gps=") + args[++i];
+        else
+            joined << QStringLiteral("--gps=");
+    }
+    return joined;
+}
+
+// The GPS options; an error text for a usage error.
+std::optional<QString> ReadGpsInputs(const QCommandLineParser& parser, const OptionSet& o, ToolInputs& in)
+{
+    int baud = gps::kDefaultBaud;
+    if (parser.isSet(o.baud)) {
+        bool ok = false;
+        baud = parser.value(o.baud).toInt(&ok);
+        if (!ok || baud <= 0)
+            return QStringLiteral("--baud takes a whole number above 0, not ") + parser.value(o.baud);
+    }
+    if (parser.isSet(o.gps)) {
+        const std::optional<gps::SourceSpec> source = gps::ParseSourceArgument(parser.value(o.gps), baud);
+        if (!source)
+            return QStringLiteral("--gps takes HOST:PORT, tcp://HOST:PORT or a device path, not ") + parser.value(o.gps);
+        in.gpsSource = *source;
+    }
+    if (parser.isSet(o.baud) && in.gpsSource.kind != gps::SourceKind::NmeaSerial)
+        return QStringLiteral("--baud needs --gps with a device path");
+    if (parser.isSet(o.gpsTimeout)) {
+        QString text = parser.value(o.gpsTimeout);
+        text.replace(plat::DecimalSeparator(), QLatin1Char('.'));
+        bool ok = false;
+        const double seconds = text.toDouble(&ok);
+        if (!ok || !(seconds >= 0) || seconds > 86400)
+            return QStringLiteral("--gps-timeout takes a number of seconds, not ") + parser.value(o.gpsTimeout);
+        in.gpsTimeoutMs = static_cast<int>(seconds * 1000 + 0.5);
+    }
+    return std::nullopt;
+}
 
 void Write(std::FILE* stream, const QString& text)
 {
@@ -216,7 +292,16 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
     in.texts.format = *format;
     in.output = static_cast<Output>(*output);
 
+    if (const std::optional<QString> gpsError = ReadGpsInputs(parser, o, in))
+        return gpsError;
     const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty() && parser.isSet(o.gps)) {
+        for (const QCommandLineOption* option : o.All())
+            if (option != &o.gps && option != &o.baud && option != &o.gpsTimeout && option != &o.format && parser.isSet(*option))
+                return QStringLiteral("--gps without COURSEFILE takes only --baud, --gps-timeout and --format");
+        in.gpsOnly = true;
+        return std::nullopt;
+    }
     if (positional.isEmpty())
         return QStringLiteral("missing COURSEFILE");
     if (positional.size() > 1)
@@ -246,6 +331,10 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
     in.texts.length = parser.value(o.length);
     in.texts.latitude = parser.value(o.latitude);
     in.texts.longitude = parser.value(o.longitude);
+    in.latitudeFromGps = in.texts.latitude == QLatin1String("gps");
+    in.longitudeFromGps = in.texts.longitude == QLatin1String("gps");
+    if (parser.isSet(o.gps) && !in.latitudeFromGps && !in.longitudeFromGps)
+        return QStringLiteral("--gps with COURSEFILE needs --lat gps or --lon gps");
     return std::nullopt;
 }
 
@@ -390,9 +479,69 @@ QList<QStringList> BearingsLines(const calc::GridModel& grid, const calc::BuoyPo
 }
 
 // ---------------------------------------------------------------------------
+// GPS
+
+// The first fix of the source within the timeout, as the texts of `format`;
+// nothing, with the reason in `why`, when there is none in time or the
+// source cannot be reached.
+std::optional<gps::PositionTexts> ReadGpsFix(const ToolInputs& in, QString& why)
+{
+    static int argc = 1;
+    static char name[] = "kelvane-calc";
+    static char* argv[] = {name, nullptr};
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
+
+    std::optional<gps::Fix> fix;
+    {
+        gps::Client client;
+        QEventLoop loop;
+        QObject::connect(&client, &gps::Client::FixUpdated, &loop, [&](const gps::Fix& f) {
+            fix = f;
+            loop.quit();
+        });
+        QObject::connect(&client, &gps::Client::StateChanged, &loop, [&] {
+            if (client.State() == gps::LinkState::NotAnswering)
+                loop.quit();
+        });
+        QTimer::singleShot(in.gpsTimeoutMs, &loop, &QEventLoop::quit);
+        client.SetSource(in.gpsSource);
+        loop.exec();
+        if (!fix) {
+            client.UsableFix(&why);
+            if (client.State() == gps::LinkState::Connected)
+                why += QStringLiteral(" (waited %1 s)").arg(in.gpsTimeoutMs / 1000.0);
+        }
+    }
+    if (!fix)
+        return std::nullopt;
+    return gps::FormatFix(*fix, in.texts.format);
+}
+
+int NoFix(const QString& why)
+{
+    Write(stderr, QStringLiteral("kelvane-calc: ") + why + QLatin1Char('\n'));
+    return kExitNoFix;
+}
+
+int RunGpsOnly(const ToolInputs& in)
+{
+    QString why;
+    const std::optional<gps::PositionTexts> texts = ReadGpsFix(in, why);
+    if (!texts)
+        return NoFix(why);
+    Write(stdout, texts->latitude + QLatin1Char('\n') + texts->longitude + QLatin1Char('\n'));
+    return kExitOk;
+}
+
+// ---------------------------------------------------------------------------
 
 int Run(ToolInputs& in)
 {
+    if (in.gpsOnly)
+        return RunGpsOnly(in);
+
     course::CourseReadResult read;
     try {
         read = course::ReadCourseFile(in.courseFile);
@@ -409,6 +558,18 @@ int Run(ToolInputs& in)
             out += item + QLatin1Char('\n');
         Write(stdout, out);
         return kExitOk;
+    }
+
+    if (in.latitudeFromGps || in.longitudeFromGps) {
+        // The texts --gps prints, put where they would be typed.
+        QString why;
+        const std::optional<gps::PositionTexts> texts = ReadGpsFix(in, why);
+        if (!texts)
+            return NoFix(why);
+        if (in.latitudeFromGps)
+            in.texts.latitude = texts->latitude;
+        if (in.longitudeFromGps)
+            in.texts.longitude = texts->longitude;
     }
 
     in.texts.course = &data;
@@ -469,7 +630,7 @@ static int RunTool(int argc, char** argv)
     options.AddTo(parser);
 
     ToolInputs inputs;
-    if (!parser.parse(args))
+    if (!parser.parse(JoinGpsSource(args)))
         return UsageError(parser.errorText());
     if (const std::optional<QString> error = ReadInputs(parser, options, inputs))
         return UsageError(*error);

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "ui/gpsnavigation.h"
 #include "ui/runtime.h"
 #include "ui/widgets.h"
 
@@ -113,6 +114,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     }
     BuildMenu();
     WireEvents();
+    new GpsNavigation(this);
     // Outer size 630 x 430 with an ordinary frame.
     move(139, 122);
     resize(622, 396);

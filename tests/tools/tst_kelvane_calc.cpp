@@ -1,5 +1,6 @@
 // kelvane-calc run as a process: its three outputs, the length list, every
-// refused input with its message and exit status 2, usage errors, help and version.
+// refused input with its message and exit status 2, usage errors, help and version,
+// and --gps against a real gpsd (gpsfake) and an NMEA server of the test.
 //
 // The fixture course data/small.crs has the buoys Start (100,150),
 // "Windward, top" (100,50) and 'Gate "A" & <B>' (150,150) and an extra point
@@ -13,6 +14,7 @@
 #include "geo/position.h"
 #include "platform/convert.h"
 #include "platform/version.h"
+#include "gps/gpstest.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,9 +103,16 @@ private slots:
     void failedStandardOutputIsAnError();
     void gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel_data();
     void gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel();
+    void gpsPrintsTheFix_data();
+    void gpsPrintsTheFix();
+    void gpsReferenceIsWhatTypingTheTextsGives();
+    void gpsWithoutFixExitsWithStatus3_data();
+    void gpsWithoutFixExitsWithStatus3();
 
 private:
     Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"), const QString& standardOutput = {});
+    // The same while this process's event loop runs (for a server of the test).
+    Result RunWithEvents(const QStringList& args);
     QTemporaryDir dir_;
 };
 
@@ -121,6 +130,27 @@ Result TestKelvaneCalc::Run(const QStringList& args, const QString& locale, cons
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return result;
     result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+Result TestKelvaneCalc::RunWithEvents(const QStringList& args)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir_.path());
+    process.start(QStringLiteral(KELVANE_CALC_PATH), args);
+    Result result;
+    if (!process.waitForStarted(10000))
+        return result;
+    for (int i = 0; i < 3000 && process.state() != QProcess::NotRunning; ++i)
+        QTest::qWait(10);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
@@ -456,6 +486,12 @@ void TestKelvaneCalc::usageErrors_data()
     QTest::newRow("lengths with bearings") << QStringList{kFixture, "--lengths", "--bearings"};
     QTest::newRow("variation without bearings") << QStringList{kFixture, "--variation", "3 W"} + CalcArgs();
     QTest::newRow("bearings in gpx") << QStringList{kFixture, "--bearings", "--output", "gpx"} + CalcArgs();
+    QTest::newRow("gps source not a source") << QStringList{"--gps", "localhost:gpsd"};
+    QTest::newRow("gps alone with calculation options") << QStringList{"--gps", "--wind", "0"};
+    QTest::newRow("gps with a course but no gps position") << QStringList{kFixture, "--gps", "localhost:2948"} + CalcArgs();
+    QTest::newRow("baud without a device") << QStringList{"--gps", "localhost:2948", "--baud", "9600"};
+    QTest::newRow("baud not a number") << QStringList{"--gps", "/dev/ttyUSB0", "--baud", "fast"};
+    QTest::newRow("timeout not a number") << QStringList{"--gps", "--gps-timeout", "soon"};
 }
 
 void TestKelvaneCalc::usageErrors()
@@ -595,6 +631,82 @@ void TestKelvaneCalc::gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel()
         QVERIFY2(std::abs(readLat - expected[k].x()) < 2e-6 && std::abs(readLon - expected[k].y()) < 2e-6,
                  qPrintable(QStringLiteral("waypoint %1: %2").arg(k + 1).arg(lines[k + 1])));
     }
+}
+
+void TestKelvaneCalc::gpsPrintsTheFix_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("texts");
+    QTest::newRow("ddm") << "ddm" << QByteArray("55.40,123 N\n12.34,568 E\n");
+    QTest::newRow("dms") << "dms" << QByteArray("55.40.07,4 N\n12.34.34,0 E\n");
+}
+
+void TestKelvaneCalc::gpsPrintsTheFix()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, texts);
+    const quint16 port = testing::FreePort();
+    testing::GpsFake fake;
+    if (const QString why = fake.Start(QStringLiteral(KELVANE_GPS_DATA "/fix.nmea"), port); !why.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("gpsd cannot be started: ") + why));
+    const Result r = Run({"--gps", QString("localhost:%1").arg(port), "--format", format});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, texts);
+}
+
+void TestKelvaneCalc::gpsReferenceIsWhatTypingTheTextsGives()
+{
+    const quint16 port = testing::FreePort();
+    testing::GpsFake fake;
+    if (const QString why = fake.Start(QStringLiteral(KELVANE_GPS_DATA "/fix.nmea"), port); !why.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("gpsd cannot be started: ") + why));
+    const QString source = QString("localhost:%1").arg(port);
+    for (const QString format : {"ddm", "dms"}) {
+        const Result texts = Run({"--gps", source, "--format", format});
+        QCOMPARE(texts.exitCode, 0);
+        const QStringList lines = QString::fromUtf8(texts.out).split('\n');
+        const Result typed = Run(QStringList{kFixture, "--format", format, "--output", "csv"} +
+                                 CalcArgs("--lat", lines[0]) + QStringList{"--lon", lines[1]});
+        const Result fromGps = Run(QStringList{kFixture, "--gps", source, "--format", format, "--output", "csv"} +
+                                   CalcArgs("--lat", "gps") + QStringList{"--lon", "gps"});
+        QCOMPARE(fromGps.err, QByteArray());
+        QCOMPARE(fromGps.exitCode, 0);
+        QCOMPARE(fromGps.out, typed.out);
+    }
+}
+
+void TestKelvaneCalc::gpsWithoutFixExitsWithStatus3_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("gpsd that does not answer") << "gpsd";
+    QTest::newRow("NMEA source that does not answer") << "tcp";
+    QTest::newRow("NMEA source without satellites") << "void";
+    QTest::newRow("NMEA source that sends nothing") << "silent";
+}
+
+void TestKelvaneCalc::gpsWithoutFixExitsWithStatus3()
+{
+    QFETCH(QString, what);
+    testing::FeedServer server(what == "void" ? testing::Nmea("GPRMC,120000.00,V,,,,,,,220626,,,N") : QByteArray());
+    const quint16 nobody = testing::FreePort();
+    const QString source = what == "gpsd" ? QString("localhost:%1").arg(nobody)
+                         : what == "tcp"  ? QString("tcp://127.0.0.1:%1").arg(nobody)
+                                          : QString("tcp://127.0.0.1:%1").arg(server.Port());
+    const Result r = RunWithEvents({"--gps", source, "--gps-timeout", "1.5"});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.out, QByteArray());
+    QByteArray expected = "kelvane-calc: No GPS fix: ";
+    if (what == "gpsd")
+        expected += QString("gpsd at localhost:%1 does not answer\n").arg(nobody).toUtf8();
+    else if (what == "tcp")
+        expected += QString("NMEA at tcp://127.0.0.1:%1 does not answer\n").arg(nobody).toUtf8();
+    else
+        expected += QString("NMEA at tcp://127.0.0.1:%1%2 (waited 1.5 s)\n")
+                        .arg(server.Port())
+                        .arg(what == "void" ? ", no satellites" : " sends nothing")
+                        .toUtf8();
+    QCOMPARE(r.err, expected);
 }
 
 QTEST_GUILESS_MAIN(TestKelvaneCalc)

@@ -166,14 +166,22 @@ void TestMainForm::layoutAndMenu()
     QCOMPARE(m->Lengthlabel->text(), QString("Length (M):"));
     QCOMPARE(m->CourseLabel->text(), QString("Course Layout:"));
 
-    QStringList menus;
+    // The two menus keep their items exactly; menus of their own come before
+    // "&Options" or, for navigation, between "&Options" and "&Help".
+    QStringList titles;
+    QMap<QString, QStringList> items;
     for (QAction* menu : m->menuBar()->actions()) {
-        menus << menu->text();
+        titles << menu->text();
         for (QAction* item : menu->menu()->actions())
-            menus << item->text();
+            items[menu->text()] << item->text();
     }
-    QCOMPARE(menus, QStringList({"&Options", "&Show options", "&Add / Remove Course", "&Navigation",
-                                 "&Bearings and distances...", "&Help", "View &Help File", "View &Readme File", "&About"}));
+    QCOMPARE(items.value("&Options"), QStringList({"&Show options", "&Add / Remove Course"}));
+    QCOMPARE(items.value("&Help"), QStringList({"View &Help File", "View &Readme File", "&About"}));
+    QCOMPARE(titles.back(), QString("&Help"));
+    if (titles.contains("&Navigation"))
+        QCOMPARE(titles.indexOf("&Navigation"), titles.indexOf("&Help") - 1);
+    QCOMPARE(titles.indexOf("&Options"), titles.indexOf("&Help") - 1 - int(titles.contains("&Navigation")));
+    QVERIFY(items.value("&Navigation").contains("&Bearings and distances..."));
     QCOMPARE(m->ViewHelp->shortcut(), QKeySequence(Qt::Key_F1));
 
 }

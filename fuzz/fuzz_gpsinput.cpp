@@ -1,0 +1,126 @@
+// What a GPS source sends, as the program reads it.
+//   NMEA: the bytes go through the line splitter in front of Qt's reader;
+//         every line it passes must be a whole sentence (a "$" or "!",
+//         printable ASCII, at most kMaxLine characters, a matching
+//         checksum), each ending in CR LF, and the counters must add up to
+//         no more lines than the input has. Each passed line then goes
+//         through Qt's sentence reader.
+//   gpsd: the bytes, cut at line ends, go through the screen and the
+//         client library's unpacker (which, unscreened, never returns from
+//         some lines); a report taken as a fix must be a plausible position
+//         whose two texts read back as positions.
+// The first byte chooses the path.
+#include "geo/position.h"
+#include "gps/fix.h"
+#include "gps/gpsdlink.h"
+#include "gps/nmealines.h"
+#include "gps/nmealink.h"
+
+#include <QCoreApplication>
+#include <QGeoPositionInfo>
+
+#include <gps.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const QByteArray& line)
+{
+    std::fprintf(stderr, "FINDING: %s: \"%s\"\n", what, line.toPercentEncoding(" $*,.").constData());
+    std::abort();
+}
+
+bool ChecksumMatches(const QByteArray& line)
+{
+    unsigned char sum = 0;
+    for (qsizetype k = 1; k < line.size() - 3; ++k)
+        sum ^= static_cast<unsigned char>(line[k]);
+    bool ok = false;
+    return line.mid(line.size() - 2).toUInt(&ok, 16) == sum && ok;
+}
+
+void Nmea(const char* data, qsizetype size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static gps::CountingNmeaSource source;
+
+    gps::NmeaLineSplitter splitter;
+    QByteArray out;
+    // In two pieces, as two reads would bring it.
+    splitter.Feed(data, size / 2, out);
+    splitter.Feed(data + size / 2, size - size / 2, out);
+    qsizetype lineEnds = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        lineEnds += data[i] == '\n';
+    const gps::Counters& c = splitter.Counts();
+    if (static_cast<qsizetype>(c.accepted + c.badChecksum + c.cut + c.binary) > lineEnds)
+        Fail("more lines counted than there are", QByteArray(data, size));
+    if (c.overlong > static_cast<quint64>(lineEnds) + 1)
+        Fail("more overlong lines than lines", QByteArray(data, size));
+
+    qsizetype passed = 0;
+    for (QByteArray line : out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        ++passed;
+        if (!line.endsWith('\r'))
+            Fail("a passed line without CR LF", line);
+        line.chop(1);
+        if (line.size() > gps::NmeaLineSplitter::kMaxLine || line.size() < 4)
+            Fail("a passed line of the wrong length", line);
+        if ((line[0] != '$' && line[0] != '!') || line[line.size() - 3] != '*')
+            Fail("a passed line that is not a sentence", line);
+        for (char ch : line)
+            if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e)
+                Fail("a passed line with binary bytes", line);
+        if (!ChecksumMatches(line))
+            Fail("a passed line with a bad checksum", line);
+        QGeoPositionInfo info;
+        bool hasFix = false;
+        const QByteArray withEnd = line + "\r\n";
+        source.Parse(withEnd.constData(), static_cast<int>(withEnd.size()), &info, &hasFix);
+    }
+    if (static_cast<quint64>(passed) != c.accepted)
+        Fail("passed lines and the count differ", out);
+}
+
+void Gpsd(const char* data, qsizetype size)
+{
+    static auto* report = new gps_data_t();
+    for (const QByteArray& line : QByteArray(data, size).split('\n')) {
+        gps::Fix fix;
+        if (gps::GpsdLink::ClassifyLine(line, *report, fix) != gps::GpsdLink::Report::Fix)
+            continue;
+        if (!gps::IsPlausible(fix))
+            Fail("an implausible fix taken", line);
+        const gps::PositionTexts texts = gps::FormatFix(fix, 0);
+        // Within a hair of a pole or of 180 degrees the texts round to 90 or
+        // 180 degrees, which the position check refuses as a typed text is.
+        if (std::fabs(fix.lat) >= 89.99999 || std::fabs(fix.lon) >= 179.99999)
+            continue;
+        if (geo::IsPositionFailure(geo::ParsePosition(texts.latitude, false, 0)) ||
+            geo::IsPositionFailure(geo::ParsePosition(texts.longitude, true, 0)))
+            Fail("a fix whose texts do not read back", line);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0 || size > 1 << 16)
+        return 0;
+    const char* bytes = reinterpret_cast<const char*>(data) + 1;
+    const auto n = static_cast<qsizetype>(size - 1);
+    if (data[0] & 1)
+        Gpsd(bytes, n);
+    else
+        Nmea(bytes, n);
+    return 0;
+}

@@ -1,0 +1,90 @@
+// The program's GPS client: one source at a time, connected on the event
+// loop of the thread that owns it, never waiting. It reconnects every few
+// seconds while the source is away, keeps the last accepted fix, and counts
+// what it had to ignore.
+//
+// States: no source; connecting (also after a failed attempt: the source
+// "does not answer"); connected without fix; connected with a 2D or 3D fix,
+// which has an age and possibly a horizontal accuracy.
+#pragma once
+
+#include "gps/fix.h"
+#include "gps/fixfilter.h"
+#include "gps/source.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+namespace gps {
+
+class SourceLink;
+
+enum class LinkState { NoSource, Connecting, NotAnswering, Connected };
+
+class Client : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kRetryMs = 3000;
+    // A fix older than this is not used for the reference position.
+    static constexpr qint64 kUsableAgeMs = 5000;
+
+    explicit Client(QObject* parent = nullptr);
+    ~Client() override;
+
+    // Drops the current source, forgets its fix and counters, and starts the
+    // new one (at the next turn of the event loop).
+    void SetSource(const SourceSpec& source);
+    const SourceSpec& Source() const { return source_; }
+
+    LinkState State() const { return state_; }
+    // The last accepted fix, if any since the source was set.
+    const std::optional<Fix>& LastFix() const { return fix_; }
+    qint64 NowMs() const;
+    qint64 AgeMs(const Fix& fix) const { return NowMs() - fix.receivedMs; }
+    Counters Counts() const;
+
+    // The last fix when it is at most maxAgeMs old; otherwise nothing, and
+    // `why` says why, e.g. "No GPS fix: gpsd at localhost:2947 does not answer".
+    std::optional<Fix> UsableFix(QString* why, qint64 maxAgeMs = kUsableAgeMs) const;
+
+    // One line for the dialog and the menu's status tips, e.g.
+    // "gpsd at localhost:2947: 3D fix, 1 s old, accuracy 4.2 m".
+    QString StatusText() const;
+
+    // Tests: a clock in place of the monotonic one.
+    void SetClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+
+signals:
+    // The link state, the fix state or the source changed.
+    void StateChanged();
+    // A new fix was accepted.
+    void FixUpdated(const gps::Fix& fix);
+
+private:
+    void Connect();
+    void LinkFailed(const QString& why);
+    void FixArrived(Fix fix);
+    void SetState(LinkState state);
+    void DropLink();
+
+    SourceSpec source_;
+    LinkState state_ = LinkState::NoSource;
+    QString failure_ = QStringLiteral("does not answer");
+    bool sawNoFix_ = false;
+    bool noReceiver_ = false;
+    bool heard_ = false;  // bytes came over the current connection
+    std::optional<Fix> fix_;
+    FixFilter filter_;
+    Counters past_;  // counts of links already dropped
+    QPointer<SourceLink> link_;
+    QTimer retry_;
+    QElapsedTimer clockStart_;
+    std::function<qint64()> clock_;
+};
+
+}  // namespace gps

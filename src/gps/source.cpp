@@ -1,0 +1,131 @@
+#include "gps/source.h"
+
+#include <QSettings>
+#include <QUrl>
+
+namespace gps {
+
+namespace {
+
+const char kKind[] = "GPS/source";
+const char kHost[] = "GPS/host";
+const char kPort[] = "GPS/port";
+const char kDevice[] = "GPS/device";
+const char kBaud[] = "GPS/baud";
+
+// "host:port", "host", ":port" or "[v6address]:port"; false for a bad port.
+bool SplitHostPort(const QString& text, QString& host, quint16& port)
+{
+    QString rest = text;
+    if (rest.startsWith(QLatin1Char('['))) {
+        const qsizetype close = rest.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return false;
+        host = rest.mid(1, close - 1);
+        rest = rest.mid(close + 1);
+        if (rest.isEmpty())
+            return !host.isEmpty();
+        if (!rest.startsWith(QLatin1Char(':')))
+            return false;
+        rest = rest.mid(1);
+    } else {
+        const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            host = rest;
+            return !host.isEmpty();
+        }
+        if (colon > 0)
+            host = rest.left(colon);
+        rest = rest.mid(colon + 1);
+    }
+    bool ok = false;
+    const uint value = rest.toUInt(&ok);
+    if (!ok || value == 0 || value > 65535)
+        return false;
+    port = static_cast<quint16>(value);
+    return !host.isEmpty();
+}
+
+}  // namespace
+
+QString SourceSpec::Describe() const
+{
+    const QString where = (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) +
+                          QLatin1Char(':') + QString::number(port);
+    switch (kind) {
+    case SourceKind::None:
+        return QStringLiteral("no GPS source");
+    case SourceKind::Gpsd:
+        return QStringLiteral("gpsd at ") + where;
+    case SourceKind::NmeaTcp:
+        return QStringLiteral("NMEA at tcp://") + where;
+    case SourceKind::NmeaSerial:
+        return QStringLiteral("NMEA on %1 at %2 baud").arg(device).arg(baud);
+    }
+    return {};
+}
+
+std::optional<SourceSpec> ParseSourceArgument(const QString& text, int baud)
+{
+    SourceSpec spec;
+    if (text.startsWith(QLatin1Char('/'))) {
+        if (baud <= 0)
+            return std::nullopt;
+        spec.kind = SourceKind::NmeaSerial;
+        spec.device = text;
+        spec.baud = baud;
+        return spec;
+    }
+    QString rest = text;
+    if (rest.startsWith(QLatin1String("tcp://"))) {
+        spec.kind = SourceKind::NmeaTcp;
+        spec.port = kNmeaTcpPort;
+        rest = rest.mid(6);
+    } else if (rest.startsWith(QLatin1String("gpsd://"))) {
+        rest = rest.mid(7);
+    }
+    if (rest.isEmpty())
+        return text.isEmpty() ? std::optional<SourceSpec>(spec) : std::nullopt;
+    if (!SplitHostPort(rest, spec.host, spec.port))
+        return std::nullopt;
+    return spec;
+}
+
+SourceSpec LoadSource(QSettings& settings)
+{
+    SourceSpec spec;
+    const QString kind = settings.value(kKind).toString();
+    if (kind == QLatin1String("none")) {
+        spec.kind = SourceKind::None;
+        return spec;
+    }
+    const QString host = settings.value(kHost).toString();
+    const uint port = settings.value(kPort).toUInt();
+    const QString device = settings.value(kDevice).toString();
+    const int baud = settings.value(kBaud).toInt();
+    if (kind == QLatin1String("gpsd") || kind == QLatin1String("tcp")) {
+        spec.kind = kind == QLatin1String("gpsd") ? SourceKind::Gpsd : SourceKind::NmeaTcp;
+        if (!host.isEmpty())
+            spec.host = host;
+        spec.port = port > 0 && port <= 65535 ? static_cast<quint16>(port)
+                                              : (spec.kind == SourceKind::Gpsd ? kGpsdPort : kNmeaTcpPort);
+    } else if (kind == QLatin1String("serial") && !device.isEmpty()) {
+        spec.kind = SourceKind::NmeaSerial;
+        spec.device = device;
+        spec.baud = baud > 0 ? baud : kDefaultBaud;
+    }
+    return spec;
+}
+
+void SaveSource(QSettings& settings, const SourceSpec& source)
+{
+    static const char* const kNames[] = {"none", "gpsd", "tcp", "serial"};
+    settings.setValue(kKind, QLatin1String(kNames[static_cast<int>(source.kind)]));
+    settings.setValue(kHost, source.host);
+    settings.setValue(kPort, source.port);
+    settings.setValue(kDevice, source.device);
+    settings.setValue(kBaud, source.baud);
+    settings.sync();
+}
+
+}  // namespace gps

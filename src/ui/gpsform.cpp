@@ -1,0 +1,177 @@
+#include "ui/gpsform.h"
+
+#include "gps/client.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSerialPortInfo>
+#include <QSpinBox>
+
+namespace ui {
+
+namespace {
+
+QSpinBox* NewPortBox(QWidget* parent, int port)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(1, 65535);
+    box->setValue(port);
+    return box;
+}
+
+}  // namespace
+
+TGpsForm::TGpsForm(gps::Client* client, QWidget* parent) : QDialog(parent), client_(client)
+{
+    setObjectName(QStringLiteral("GpsForm"));
+    setWindowTitle(QStringLiteral("GPS"));
+
+    NoGps = new QRadioButton(QStringLiteral("&No GPS"), this);
+    Gpsd = new QRadioButton(QStringLiteral("gps&d at"), this);
+    GpsdHost = new QLineEdit(QStringLiteral("localhost"), this);
+    GpsdPort = NewPortBox(this, gps::kGpsdPort);
+    NmeaTcp = new QRadioButton(QStringLiteral("NMEA 0183 over &TCP at"), this);
+    TcpHost = new QLineEdit(this);
+    TcpPort = NewPortBox(this, gps::kNmeaTcpPort);
+    NmeaSerial = new QRadioButton(QStringLiteral("NMEA 0183 from &serial device"), this);
+    SerialDevice = new QComboBox(this);
+    SerialDevice->setEditable(true);
+    SerialBaud = new QComboBox(this);
+    for (int baud : {4800, 9600, 19200, 38400, 57600, 115200})
+        SerialBaud->addItem(QString::number(baud), baud);
+    auto* group = new QButtonGroup(this);
+    for (QRadioButton* button : {NoGps, Gpsd, NmeaTcp, NmeaSerial})
+        group->addButton(button);
+
+    StateLabel = new QLabel(this);
+    StateLabel->setWordWrap(true);
+    CountersLabel = new QLabel(this);
+    Ok = new QPushButton(QStringLiteral("OK"), this);
+    Ok->setDefault(true);
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(NoGps, 0, 0, 1, 3);
+    grid->addWidget(Gpsd, 1, 0);
+    grid->addWidget(GpsdHost, 1, 1);
+    grid->addWidget(GpsdPort, 1, 2);
+    grid->addWidget(NmeaTcp, 2, 0);
+    grid->addWidget(TcpHost, 2, 1);
+    grid->addWidget(TcpPort, 2, 2);
+    grid->addWidget(NmeaSerial, 3, 0);
+    grid->addWidget(SerialDevice, 3, 1);
+    grid->addWidget(SerialBaud, 3, 2);
+    grid->addWidget(new QLabel(QStringLiteral("State:"), this), 4, 0, Qt::AlignTop);
+    grid->addWidget(StateLabel, 4, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Ignored input:"), this), 5, 0, Qt::AlignTop);
+    grid->addWidget(CountersLabel, 5, 1, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Cancel);
+    buttons->addWidget(Ok);
+    grid->addLayout(buttons, 6, 0, 1, 3);
+
+    refresh_.setInterval(500);
+    connect(&refresh_, &QTimer::timeout, this, &TGpsForm::Refresh);
+    connect(client_, &gps::Client::StateChanged, this, [this] {
+        if (isVisible())
+            Refresh();
+    });
+}
+
+void TGpsForm::SetSource(const gps::SourceSpec& source)
+{
+    // The serial ports present now, the chosen one first.
+    SerialDevice->clear();
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
+        SerialDevice->addItem(port.systemLocation());
+    SerialDevice->setCurrentText(source.device);
+    SerialBaud->setCurrentIndex(std::max(0, SerialBaud->findData(source.baud)));
+    if (SerialBaud->findData(source.baud) < 0) {
+        SerialBaud->addItem(QString::number(source.baud), source.baud);
+        SerialBaud->setCurrentIndex(SerialBaud->count() - 1);
+    }
+    switch (source.kind) {
+    case gps::SourceKind::None: NoGps->setChecked(true); break;
+    case gps::SourceKind::Gpsd: Gpsd->setChecked(true); break;
+    case gps::SourceKind::NmeaTcp: NmeaTcp->setChecked(true); break;
+    case gps::SourceKind::NmeaSerial: NmeaSerial->setChecked(true); break;
+    }
+    if (source.kind == gps::SourceKind::Gpsd) {
+        GpsdHost->setText(source.host);
+        GpsdPort->setValue(source.port);
+    } else if (source.kind == gps::SourceKind::NmeaTcp) {
+        TcpHost->setText(source.host);
+        TcpPort->setValue(source.port);
+    }
+}
+
+gps::SourceSpec TGpsForm::ChosenSource() const
+{
+    gps::SourceSpec spec;
+    if (NoGps->isChecked()) {
+        spec.kind = gps::SourceKind::None;
+    } else if (NmeaTcp->isChecked()) {
+        spec.kind = gps::SourceKind::NmeaTcp;
+        spec.host = TcpHost->text().trimmed();
+        spec.port = static_cast<quint16>(TcpPort->value());
+    } else if (NmeaSerial->isChecked()) {
+        spec.kind = gps::SourceKind::NmeaSerial;
+        spec.device = SerialDevice->currentText().trimmed();
+        spec.baud = SerialBaud->currentData().isValid() ? SerialBaud->currentData().toInt() : SerialBaud->currentText().toInt();
+    } else {
+        spec.kind = gps::SourceKind::Gpsd;
+        spec.host = GpsdHost->text().trimmed();
+        spec.port = static_cast<quint16>(GpsdPort->value());
+    }
+    if (spec.host.isEmpty())
+        spec.host = QStringLiteral("localhost");
+    if (spec.kind == gps::SourceKind::NmeaSerial && spec.device.isEmpty())
+        spec.kind = gps::SourceKind::None;
+    return spec;
+}
+
+void TGpsForm::Refresh()
+{
+    StateLabel->setText(client_->StatusText());
+    CountersLabel->setText(CountersText(*client_));
+}
+
+void TGpsForm::showEvent(QShowEvent* event)
+{
+    Refresh();
+    refresh_.start();
+    QDialog::showEvent(event);
+}
+
+void TGpsForm::hideEvent(QHideEvent* event)
+{
+    refresh_.stop();
+    QDialog::hideEvent(event);
+}
+
+QString CountersText(const gps::Client& client)
+{
+    const gps::Counters c = client.Counts();
+    return QStringLiteral("%1 bad checksums\n%2 cut sentences\n%3 overlong lines\n%4 lines with binary bytes\n"
+                          "%5 fixes too far from the last\n%6 gpsd reports without a usable position\n"
+                          "%7 sentences or reports without a fix\n(%8 read)")
+        .arg(c.badChecksum)
+        .arg(c.cut)
+        .arg(c.overlong)
+        .arg(c.binary)
+        .arg(c.jumps)
+        .arg(c.badReports)
+        .arg(c.noFix)
+        .arg(c.accepted);
+}
+
+}  // namespace ui
