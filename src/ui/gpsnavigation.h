@@ -4,7 +4,7 @@
 // signals.
 //
 //   "&GPS..."                      the GPS dialog (source, state, counters)
-//   "Reference position from &GPS" Ctrl+G: the last fix into the position
+//   "&Reference position from GPS" Ctrl+G: the last fix into the position
 //                                  fields, as if typed and left
 //   "&Steer to buoys..."           the steering window
 #pragma once
