@@ -29,8 +29,8 @@ int PointsToPixels(int points, int dpi)
 
 }  // namespace
 
-PainterCanvas::PainterCanvas(QPainter& painter, const QFont& font)
-    : painter_(painter), font_(font), textColour_(Qt::black), pen_(Qt::black)
+PainterCanvas::PainterCanvas(QPainter& painter, const QFont& font, int pointDpi)
+    : painter_(painter), font_(font), textColour_(Qt::black), pen_(Qt::black), pointDpi_(pointDpi)
 {
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -76,7 +76,8 @@ void PainterCanvas::SetFont(Rgb colour, int pointSize)
 {
     textColour_ = ToQColor(colour);
     const QPaintDevice* device = painter_.device();
-    const int pixels = PointsToPixels(pointSize, device != nullptr ? device->logicalDpiY() : 96);
+    const int dpi = pointDpi_ > 0 ? pointDpi_ : device != nullptr ? device->logicalDpiY() : 96;
+    const int pixels = PointsToPixels(pointSize, dpi);
     if (pixels != font_.pixelSize()) {
         font_.setPixelSize(pixels);
         fontInUse_ = false;

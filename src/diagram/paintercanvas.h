@@ -30,8 +30,11 @@ public:
     // `font` gives the face and style of every text (the main window's bold
     // "Times New Roman", or its metric twin "Liberation Serif"); its size is
     // replaced by the size of each SetFont. The painter's state is saved here
-    // and restored by the destructor.
-    PainterCanvas(QPainter& painter, const QFont& font);
+    // and restored by the destructor. Point sizes become pixels at
+    // `pointDpi`, or at the device's resolution when it is 0; a painter that
+    // scales window pixels onto a page (a printed sheet) passes 96, the
+    // resolution the diagram is laid out at.
+    PainterCanvas(QPainter& painter, const QFont& font, int pointDpi = 0);
     ~PainterCanvas() override;
     PainterCanvas(const PainterCanvas&) = delete;
     PainterCanvas& operator=(const PainterCanvas&) = delete;
@@ -57,6 +60,7 @@ private:
     QColor textColour_;
     QPen pen_;
     QPoint current_;
+    int pointDpi_ = 0;
 };
 
 }  // namespace diagram

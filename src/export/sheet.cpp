@@ -1,0 +1,397 @@
+#include "export/sheet.h"
+
+#include "diagram/diagram.h"
+#include "diagram/paintercanvas.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef __GLIBC__
+#include <langinfo.h>
+#endif
+
+namespace exports {
+
+// Layout is done in points (1/72 inch): the painter is scaled from the
+// device's pixels to points once per sheet, and fonts are sized in pixels of
+// that scaled system, so a font of 10 "pixels" is 10 points on paper.
+
+namespace {
+
+constexpr qreal kMarginMm = 15;
+constexpr qreal kPadding = 4;        // space left and right of a cell's text
+// The diagram's frame in window pixels, and window pixels per point.
+constexpr int kFrameWidth = 289;
+constexpr int kFrameHeight = 185;
+constexpr qreal kPointsPerPixel = 72.0 / 96.0;
+const QColor kHeaderFill(225, 225, 225);
+const QColor kStripeFill(242, 242, 242);
+const QColor kRule(160, 160, 160);
+
+QFont TextFont(int points, bool bold = false)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+// The window's bold face, in which the diagram draws its texts.
+QFont DiagramFont()
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(15);
+    font.setBold(true);
+    return font;
+}
+
+// The paintable area in points; the painter is scaled to match.
+QSizeF BeginPoints(QPainter& painter, const QPagedPaintDevice& device)
+{
+    const qreal scale = device.logicalDpiX() / 72.0;
+    painter.resetTransform();
+    painter.scale(scale, scale);
+    return {device.width() / scale, device.height() / scale};
+}
+
+// Text with its baseline's left end at (x, y).
+void Text(QPainter& painter, qreal x, qreal y, const QString& text) { painter.drawText(QPointF(x, y), text); }
+
+void Footer(QPainter& painter, const QSizeF& page, int number, int count)
+{
+    if (count < 2)
+        return;
+    painter.setFont(TextFont(8));
+    const QString text = QStringLiteral("Page %1 of %2").arg(number).arg(count);
+    const qreal w = QFontMetricsF(painter.font()).horizontalAdvance(text);
+    Text(painter, page.width() - w, page.height() - 2, text);
+}
+
+qreal Widest(const QFont& font, const QStringList& texts)
+{
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest;
+}
+
+// A row of cells from x, each in its column's width, the text elided to fit.
+void Row(QPainter& painter, qreal x, qreal baseline, const QList<qreal>& widths, const QStringList& cells)
+{
+    const QFontMetricsF metrics(painter.font());
+    for (qsizetype c = 0; c < cells.size() && c < widths.size(); ++c) {
+        const qreal room = widths[c] - 2 * kPadding;
+        const QString& cell = cells[c];
+        Text(painter, x + kPadding, baseline,
+             metrics.horizontalAdvance(cell) <= room ? cell : metrics.elidedText(cell, Qt::ElideRight, room));
+        x += widths[c];
+    }
+}
+
+QByteArray Pdf(const QPageSize& pageSize, QPageLayout::Orientation orientation, const QString& title,
+               const std::function<void(QPainter&, QPagedPaintDevice&)>& paint)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(pageSize, orientation, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                                         QPageLayout::Millimeter));
+        writer.setCreator(QStringLiteral("GPS Kelvane"));
+        writer.setTitle(title);
+        QPainter painter(&writer);
+        paint(painter, writer);
+    }
+    return buffer.data();
+}
+
+}  // namespace
+
+QPageSize PageSizeForPaper(int widthMm, int heightMm)
+{
+    if (widthMm == 216 && (heightMm == 279 || heightMm == 356))
+        return QPageSize(QPageSize::Letter);
+    return QPageSize(QPageSize::A4);
+}
+
+QPageSize LocalePageSize()
+{
+#ifdef __GLIBC__
+    // The paper of the user's LC_PAPER, in millimetres (glibc returns the
+    // numbers in the pointer's place).
+    union {
+        char* string;
+        unsigned int word;
+    } width{}, height{};
+    width.string = nl_langinfo(_NL_PAPER_WIDTH);
+    height.string = nl_langinfo(_NL_PAPER_HEIGHT);
+    if (width.word > 0 && height.word > 0)
+        return PageSizeForPaper(static_cast<int>(width.word), static_cast<int>(height.word));
+#endif
+    return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
+                                                                       : QPageSize(QPageSize::A4);
+}
+
+// ---------------------------------------------------------------------------
+// One result
+
+void PaintResultSheet(QPainter& painter, QPagedPaintDevice& device, const ResultSheet& sheet)
+{
+    const QSizeF page = BeginPoints(painter, device);
+    const SheetInfo& info = sheet.info;
+    painter.setPen(Qt::black);
+
+    qreal y = 0;
+    painter.setFont(TextFont(16, true));
+    Text(painter, 0, y + 16, QStringLiteral("GPS Kelvane: buoy positions"));
+    y += 28;
+
+    const QList<QPair<QString, QString>> facts = {
+        {QStringLiteral("Date and time:"), QLocale::c().toString(info.time, QStringLiteral("yyyy-MM-dd HH:mm"))},
+        {QStringLiteral("Course type:"), info.courseType},
+        {QStringLiteral("Course title:"), info.courseTitle},
+        {QStringLiteral("Wind direction:"), info.wind},
+        {QStringLiteral("Reference buoy:"), info.reference},
+        {QStringLiteral("Course length:"), LengthWithUnit(info)},
+        {QStringLiteral("Reference position:"), info.refLatitude + QStringLiteral("   ") + info.refLongitude},
+        {QStringLiteral("Position format:"), FormatName(info.format)},
+    };
+    const QFont label = TextFont(10, true);
+    const QFont value = TextFont(10);
+    const qreal valueX = Widest(label, [&] {
+                             QStringList labels;
+                             for (const auto& fact : facts)
+                                 labels << fact.first;
+                             return labels;
+                         }()) + 10;
+    for (const auto& [name, text] : facts) {
+        painter.setFont(label);
+        Text(painter, 0, y + 10, name);
+        painter.setFont(value);
+        Text(painter, valueX, y + 10, text);
+        y += 14;
+    }
+    y += 10;
+
+    if (sheet.course && sheet.course->IsLoaded()) {
+        // The diagram at up to twice its window size, scaled from window
+        // pixels; the canvas sizes its texts at the window's 96 dpi.
+        const qreal zoom = std::min(2.0, page.width() / (kFrameWidth * kPointsPerPixel));
+        const qreal scale = kPointsPerPixel * zoom;
+        painter.save();
+        painter.translate(0, y);
+        painter.scale(scale, scale);
+        painter.setPen(QPen(kRule, 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(0, 0, kFrameWidth, kFrameHeight));
+        painter.setClipRect(QRectF(0, 0, kFrameWidth, kFrameHeight));
+        {
+            diagram::PainterCanvas canvas(painter, DiagramFont(), 96);
+            const QString courseText = info.courseType.isEmpty() ? info.courseTitle : info.courseType;
+            const diagram::DiagramInput input{sheet.course, {0, 0, kFrameWidth, kFrameHeight},
+                                              courseText.isEmpty() ? QStringLiteral("-") : courseText, info.reference,
+                                              info.wind};
+            diagram::DrawCourseDiagram(canvas, input, false);
+        }
+        painter.restore();
+        y += kFrameHeight * scale + 14;
+    }
+
+    // The grid: the largest font from 10 down to 7 points that fits the rest
+    // of the page; a longer grid goes on over further pages.
+    const calc::GridModel& grid = sheet.grid;
+    const int rows = grid.RowCount() - 1;
+    const qreal footer = 14;
+    int points = 10;
+    for (; points > 7; --points)
+        if ((rows + 1) * points * 1.45 <= page.height() - y - footer)
+            break;
+    const qreal rowHeight = points * 1.45;
+    const QFont body = TextFont(points);
+    const QFont head = TextFont(points, true);
+
+    QStringList lats, lons, names;
+    for (int r = 0; r <= rows; ++r) {
+        names << grid.Cell(0, r);
+        lats << grid.Cell(1, r);
+        lons << grid.Cell(2, r);
+    }
+    const qreal latWidth = std::max(Widest(body, lats), Widest(head, {lats.front()})) + 2 * kPadding + 6;
+    const qreal lonWidth = std::max(Widest(body, lons), Widest(head, {lons.front()})) + 2 * kPadding + 6;
+    const qreal nameWidth = std::min(page.width() - latWidth - lonWidth,
+                                     std::max(Widest(body, names), Widest(head, {names.front()})) + 2 * kPadding + 20);
+    const QList<qreal> widths{nameWidth, latWidth, lonWidth};
+    const qreal tableWidth = nameWidth + latWidth + lonWidth;
+
+    const int firstRows = std::max(1, static_cast<int>((page.height() - y - footer) / rowHeight) - 1);
+    const int laterRows = std::max(1, static_cast<int>((page.height() - footer) / rowHeight) - 1);
+    const int pages = rows <= firstRows ? 1 : 1 + (rows - firstRows + laterRows - 1) / laterRows;
+
+    int next = 1;
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1) {
+            device.newPage();
+            y = 0;
+        }
+        const int count = std::min(rows - next + 1, p == 1 ? firstRows : laterRows);
+        painter.fillRect(QRectF(0, y, tableWidth, rowHeight), kHeaderFill);
+        painter.setFont(head);
+        Row(painter, 0, y + rowHeight - points * 0.4, widths, {grid.Cell(0, 0), grid.Cell(1, 0), grid.Cell(2, 0)});
+        y += rowHeight;
+        painter.setFont(body);
+        for (int i = 0; i < count; ++i, ++next) {
+            if (i % 2 == 1)
+                painter.fillRect(QRectF(0, y, tableWidth, rowHeight), kStripeFill);
+            Row(painter, 0, y + rowHeight - points * 0.4, widths, {names[next], lats[next], lons[next]});
+            y += rowHeight;
+        }
+        painter.setPen(QPen(kRule, 0.5));
+        painter.drawLine(QPointF(0, y), QPointF(tableWidth, y));
+        painter.setPen(Qt::black);
+        Footer(painter, page, p, pages);
+    }
+}
+
+QByteArray ResultSheetPdf(const ResultSheet& sheet, const QPageSize& pageSize)
+{
+    return Pdf(pageSize, QPageLayout::Portrait, QStringLiteral("Buoy positions: ") + sheet.info.courseType,
+               [&](QPainter& painter, QPagedPaintDevice& device) { PaintResultSheet(painter, device, sheet); });
+}
+
+// ---------------------------------------------------------------------------
+// Crib sheet
+
+void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInfo& info, const CribSheet& crib)
+{
+    const QSizeF page = BeginPoints(painter, device);
+    constexpr int points = 8;
+    const qreal rowHeight = points * 1.5;
+    const QFont body = TextFont(points);
+    const QFont head = TextFont(points, true);
+    const QFontMetricsF bodyMetrics(body);
+
+    // Column widths: the widest position text of each kind over all rows.
+    qreal latWidth = 0, lonWidth = 0;
+    for (const WindGrid& row : crib.rows)
+        for (int r = 1; r < row.grid.RowCount(); ++r) {
+            latWidth = std::max(latWidth, bodyMetrics.horizontalAdvance(row.grid.Cell(1, r)));
+            lonWidth = std::max(lonWidth, bodyMetrics.horizontalAdvance(row.grid.Cell(2, r)));
+        }
+    latWidth = std::max(latWidth, Widest(head, {QStringLiteral("Lattitude")})) + 2 * kPadding + 4;
+    lonWidth = std::max(lonWidth, Widest(head, {QStringLiteral("Longtitude")})) + 2 * kPadding + 4;
+    const qreal windWidth = Widest(head, {QStringLiteral("Wind")}) + 2 * kPadding + 6;
+
+    const qsizetype buoys = crib.buoyNames.size();
+    const int perPage = std::max(1, static_cast<int>((page.width() - windWidth) / (latWidth + lonWidth)));
+    const int groups = std::max<int>(1, static_cast<int>((buoys + perPage - 1) / perPage));
+
+    // Header: title, two lines of the inputs, the two heading rows.
+    const qreal headerHeight = 18 + 2 * 12 + 6 + 2 * rowHeight;
+    const qreal footer = 14;
+    const int rowsPerPage = std::max(1, static_cast<int>((page.height() - headerHeight - footer) / rowHeight));
+    const qsizetype winds = crib.rows.size();
+    const int chunks = std::max<int>(1, static_cast<int>((winds + rowsPerPage - 1) / rowsPerPage));
+    const int pages = chunks * groups;
+
+    const QString line1 = QStringLiteral("Course type: %1 (%2)    Reference buoy: %3 at %4 %5    Course length: %6")
+                              .arg(info.courseType, info.courseTitle, info.reference, info.refLatitude,
+                                   info.refLongitude, LengthWithUnit(info));
+    const QString line2 = QStringLiteral("Winds: %1    Position format: %2    Made: %3")
+                              .arg(info.wind, FormatName(info.format),
+                                   QLocale::c().toString(info.time, QStringLiteral("yyyy-MM-dd HH:mm")));
+
+    int number = 0;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        for (int group = 0; group < groups; ++group) {
+            if (++number > 1)
+                device.newPage();
+            const int firstBuoy = group * perPage;
+            const int lastBuoy = std::min<int>(static_cast<int>(buoys), firstBuoy + perPage);  // exclusive
+
+            QList<qreal> widths{windWidth};
+            for (int b = firstBuoy; b < lastBuoy; ++b)
+                widths << latWidth << lonWidth;
+            qreal tableWidth = 0;
+            for (const qreal w : widths)
+                tableWidth += w;
+
+            painter.setPen(Qt::black);
+            qreal y = 0;
+            painter.setFont(TextFont(13, true));
+            Text(painter, 0, y + 13, QStringLiteral("GPS Kelvane: crib sheet"));
+            y += 18;
+            painter.setFont(TextFont(9));
+            Text(painter, 0, y + 9, line1);
+            y += 12;
+            Text(painter, 0, y + 9, line2);
+            y += 12 + 6;
+
+            // Buoy names over their two columns, then the column titles.
+            painter.fillRect(QRectF(0, y, tableWidth, 2 * rowHeight), kHeaderFill);
+            painter.setFont(head);
+            const qreal baseline = rowHeight - points * 0.45;
+            {
+                QList<qreal> spans{windWidth};
+                QStringList names{QString()};
+                for (int b = firstBuoy; b < lastBuoy; ++b) {
+                    spans << latWidth + lonWidth;
+                    names << crib.buoyNames[b];
+                }
+                Row(painter, 0, y + baseline, spans, names);
+            }
+            y += rowHeight;
+            {
+                QStringList titles{QStringLiteral("Wind")};
+                for (int b = firstBuoy; b < lastBuoy; ++b)
+                    titles << QStringLiteral("Lattitude") << QStringLiteral("Longtitude");
+                Row(painter, 0, y + baseline, widths, titles);
+            }
+            y += rowHeight;
+
+            painter.setFont(body);
+            const qsizetype first = static_cast<qsizetype>(chunk) * rowsPerPage;
+            const qsizetype last = std::min<qsizetype>(winds, first + rowsPerPage);
+            QStringList cells;
+            for (qsizetype i = first; i < last; ++i) {
+                const WindGrid& row = crib.rows[i];
+                if ((i - first) % 2 == 1)
+                    painter.fillRect(QRectF(0, y, tableWidth, rowHeight), kStripeFill);
+                cells.clear();
+                cells << QString::number(row.wind);
+                for (int b = firstBuoy; b < lastBuoy; ++b)
+                    cells << row.grid.Cell(1, b + 1) << row.grid.Cell(2, b + 1);
+                Row(painter, 0, y + baseline, widths, cells);
+                y += rowHeight;
+            }
+            // Rules between the buoys.
+            painter.setPen(QPen(kRule, 0.5));
+            qreal x = windWidth;
+            for (int b = firstBuoy; b < lastBuoy; ++b) {
+                painter.drawLine(QPointF(x, headerHeight - 2 * rowHeight), QPointF(x, y));
+                x += latWidth + lonWidth;
+            }
+            painter.drawLine(QPointF(0, y), QPointF(tableWidth, y));
+            painter.setPen(Qt::black);
+            Footer(painter, page, number, pages);
+        }
+    }
+}
+
+QByteArray CribSheetPdf(const SheetInfo& info, const CribSheet& crib, const QPageSize& pageSize)
+{
+    return Pdf(pageSize, QPageLayout::Landscape, QStringLiteral("Crib sheet: ") + info.courseType,
+               [&](QPainter& painter, QPagedPaintDevice& device) { PaintCribSheet(painter, device, info, crib); });
+}
+
+}  // namespace exports
