@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "ui/filemenu.h"
 #include "ui/gpsnavigation.h"
 #include "ui/runtime.h"
 #include "ui/widgets.h"
@@ -228,6 +229,7 @@ void TMainForm::BuildMenu()
     ViewHelp->setShortcutContext(Qt::ApplicationShortcut);
     ViewReadme = help->addAction(QStringLiteral("View &Readme File"));
     ViewAbout = help->addAction(QStringLiteral("&About"));
+    new FileMenu(this);  // in front of the menus above
 }
 
 void TMainForm::WireEvents()
