@@ -1,8 +1,9 @@
 // kelvane-calc: the buoy position calculation from the command line.
 //
-//   kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE
+//   kelvane-calc COURSEFILE --wind DEG|FROM:TO:STEP --reference NAME --length VALUE
 //                --lat TEXT --lon TEXT [--unit m|nm] [--format ddm|dms]
-//                [--output grid|csv|gpx] [--bearings [--variation TEXT]]
+//                [--output grid|csv|gpx|pdf] [--output-file FILE]
+//                [--bearings [--variation TEXT]]
 //   kelvane-calc COURSEFILE --lengths [--unit m|nm]
 //   kelvane-calc --gps [SOURCE] [--baud N] [--gps-timeout SECONDS] [--format ddm|dms]
 //   kelvane-calc --help | --version
@@ -20,12 +21,29 @@
 // exits with 2; so does a usage error. Numbers are read and written with the
 // decimal separator of the user's locale.
 //
+// A wind range FROM:TO:STEP calculates every wind of it in this one process,
+// each through the same calculation (the window's crib sheet). Files are
+// written by the export library, the same writers as the window's, and
+// atomically: a refused range, a position that cannot be written (beyond a
+// pole) or a file that cannot be written prints its message and exits with 1,
+// and nothing is written.
+//
+// This source builds two programs: kelvane-calc with Qt Core alone, which
+// starts fast, and kelvane-calc-pdf (KELVANE_CALC_PDF) with the printed
+// sheets and Qt Gui, which kelvane-calc runs in its place for --output pdf.
+//
 // A new option: declare it in OptionSet, read it into ToolInputs in
 // ReadInputs, add it to kUsage; the help lists it from its declaration.
 #include "calc/calculation.h"
 #include "calc/inputcheck.h"
 #include "course/course.h"
 #include "course/lengths.h"
+#include "export/cribsheet.h"
+#include "export/degrees.h"
+#include "export/positionfiles.h"
+#ifdef KELVANE_CALC_PDF
+#include "export/sheet.h"
+#endif
 #include "geodesy/bearings.h"
 #include "gps/client.h"
 #include "gps/fix.h"
@@ -33,6 +51,7 @@
 #include "geo/real48.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/version.h"
 
 #include <QByteArray>
@@ -42,14 +61,22 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#ifdef KELVANE_CALC_PDF
+#include <QGuiApplication>
+#endif
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,8 +87,9 @@ constexpr int kExitNoFix = 3;    // no GPS fix in time, or the GPS source cannot
 
 const char kUsage[] =
     "usage: kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE --lat TEXT --lon TEXT\n"
-    "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx]\n"
+    "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx|pdf] [--output-file FILE]\n"
     "                    [--bearings [--variation TEXT]]\n"
+    "       kelvane-calc COURSEFILE --wind FROM:TO:STEP ... (every wind of the range)\n"
     "       kelvane-calc COURSEFILE --lengths [--unit m|nm]\n"
     "       kelvane-calc --gps [SOURCE] [--baud N] [--gps-timeout SECONDS] [--format ddm|dms]\n"
     "       kelvane-calc --help | --version\n";
@@ -70,11 +98,13 @@ const char kDescription[] =
     "Works out the latitude and longitude of every buoy of a course.\n"
     "\n"
     "Numbers use the decimal separator of the locale. A refused input prints\n"
-    "its message on standard error and exits with status 2.";
+    "its message on standard error and exits with status 2; a refused wind\n"
+    "range, a position that cannot be written (beyond a pole) or a file that\n"
+    "cannot be written exits with status 1, and nothing is written.";
 
 // The values of the choice options, each at the index of its meaning.
-enum class Output { Grid, Csv, Gpx };
-const QStringList kOutputs = {"grid", "csv", "gpx"};
+enum class Output { Grid, Csv, Gpx, Pdf };
+const QStringList kOutputs = {"grid", "csv", "gpx", "pdf"};
 const QStringList kUnits = {"m", "nm"};       // course::LengthItems' unit
 const QStringList kFormats = {"ddm", "dms"};  // the position text format
 
@@ -83,7 +113,10 @@ const QStringList kFormats = {"ddm", "dms"};  // the position text format
 struct OptionSet {
     QCommandLineOption help{QStringList{"h", "help"}, "show this help"};
     QCommandLineOption version{"version", "show the program version"};
-    QCommandLineOption wind{"wind", "wind direction, a whole number from 0 to 360", "DEG"};
+    QCommandLineOption wind{"wind",
+                            "wind direction, a whole number from 0 to 360; or FROM:TO:STEP, every wind from FROM to "
+                            "TO by STEP (1 to 90; a TO below FROM wraps through 360; at most 360 winds)",
+                            "DEG"};
     QCommandLineOption reference{"reference", "the reference buoy, one of the course's buoy names", "NAME"};
     QCommandLineOption length{"length", "course length, one of the lengths the course offers or between them", "VALUE"};
     QCommandLineOption latitude{"lat", "latitude of the reference buoy, e.g. \"55.40,123 N\"", "TEXT"};
@@ -92,8 +125,13 @@ struct OptionSet {
     QCommandLineOption format{"format", "position text format: ddm DD.MM,MMM X (default) or dms DD.MM.SS,S X", "ddm|dms"};
     QCommandLineOption output{"output",
                               "grid: tab-separated table as the program's grid shows it (default); csv: the same "
-                              "table as CSV; gpx: a GPX 1.1 file with one waypoint per buoy",
-                              "grid|csv|gpx"};
+                              "table as CSV; gpx: a GPX 1.1 file with one waypoint per buoy and a route; pdf: the "
+                              "printed sheet, or for a wind range the crib sheet (needs --output-file). With a "
+                              "wind range, grid and csv give a block per wind headed \"Wind 045\", gpx a waypoint "
+                              "per buoy and wind named \"NAME W045\"",
+                              "grid|csv|gpx|pdf"};
+    QCommandLineOption outputFile{"output-file", "write the output to FILE (whole, or not at all) instead of standard output",
+                                  "FILE"};
     QCommandLineOption lengths{"lengths", "list the lengths the course offers, one a line"};
     QCommandLineOption bearings{"bearings",
                                 "grid and csv: add the true bearing and distance on the WGS84 ellipsoid from the "
@@ -112,7 +150,7 @@ struct OptionSet {
     // The inputs of a calculation, which --lengths does not take.
     QList<const QCommandLineOption*> CalculationOptions() const
     {
-        return {&wind, &reference, &length, &latitude, &longitude, &format, &output, &bearings, &variation,
+        return {&wind, &reference, &length, &latitude, &longitude, &format, &output, &outputFile, &bearings, &variation,
                 &gps,  &baud,      &gpsTimeout};
     }
     // The inputs a calculation needs, in the order they are reported missing.
@@ -124,8 +162,8 @@ struct OptionSet {
     // Every option, in the order the help lists them.
     QList<const QCommandLineOption*> All() const
     {
-        return {&help,    &version, &wind,   &reference, &length,    &latitude, &longitude, &unit,
-                &format,  &output,  &lengths, &bearings, &variation, &gps,     &baud,      &gpsTimeout};
+        return {&help,   &version, &wind,    &reference, &length,     &latitude,  &longitude,
+                &unit,   &format,  &output,  &outputFile, &lengths, &bearings, &variation, &gps, &baud, &gpsTimeout};
     }
 
     void AddTo(QCommandLineParser& parser) const
@@ -141,6 +179,7 @@ struct ToolInputs {
     QString courseFile;
     calc::InputSet texts;  // course left empty until the file is read
     Output output = Output::Grid;
+    QString outputFile;  // empty: standard output
     bool bearings = false;
     std::optional<QString> variation;
     bool lengths = false;
@@ -204,13 +243,14 @@ std::optional<QString> ReadGpsInputs(const QCommandLineParser& parser, const Opt
     return std::nullopt;
 }
 
-void Write(std::FILE* stream, const QString& text)
+void Write(std::FILE* stream, const QByteArray& bytes)
 {
-    const QByteArray bytes = text.toUtf8();
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) != static_cast<size_t>(bytes.size()) &&
         stream == stdout && g_outputError == 0)
         g_outputError = errno != 0 ? errno : EIO;
 }
+
+void Write(std::FILE* stream, const QString& text) { Write(stream, text.toUtf8()); }
 
 // Standard output is flushed and closed before the exit: output that did not
 // reach its file (a full disk, /dev/full) is an error with status 1, never a
@@ -324,8 +364,15 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
             return QStringLiteral("--variation takes --bearings");
         in.variation = parser.value(o.variation);
     }
-    if (in.bearings && in.output == Output::Gpx)
+    if (in.bearings && in.output != Output::Grid && in.output != Output::Csv)
         return QStringLiteral("--bearings takes --output grid or csv");
+    if (in.bearings && parser.value(o.wind).contains(QLatin1Char(':')))
+        return QStringLiteral("--bearings takes one --wind, not a range");
+    in.outputFile = parser.value(o.outputFile);
+    if (parser.isSet(o.outputFile) && in.outputFile.isEmpty())
+        return QStringLiteral("--output-file needs a file name");
+    if (in.output == Output::Pdf && in.outputFile.isEmpty())
+        return QStringLiteral("--output pdf needs --output-file");
     in.texts.wind = parser.value(o.wind);
     in.texts.reference = parser.value(o.reference);
     in.texts.length = parser.value(o.length);
@@ -341,29 +388,10 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
 // ---------------------------------------------------------------------------
 // Output
 
-QString TabLine(const calc::GridModel& grid, int row)
+int Fail(const QString& message)
 {
-    return grid.Cell(0, row) + QLatin1Char('\t') + grid.Cell(1, row) + QLatin1Char('\t') + grid.Cell(2, row);
-}
-
-QString GridText(const calc::GridModel& grid)
-{
-    QString out;
-    for (int r = 0; r < grid.RowCount(); ++r)
-        out += TabLine(grid, r) + QLatin1Char('\n');
-    return out;
-}
-
-// A CSV field: quoted when it holds a comma, a quote or a line break, with
-// quotes doubled.
-QString CsvField(const QString& field)
-{
-    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\r')) &&
-        !field.contains(QLatin1Char('\n')))
-        return field;
-    QString quoted = field;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    Write(stderr, message + QLatin1Char('\n'));
+    return kExitFailed;
 }
 
 QString CsvLine(const QStringList& fields)
@@ -372,85 +400,74 @@ QString CsvLine(const QStringList& fields)
     for (qsizetype c = 0; c < fields.size(); ++c) {
         if (c > 0)
             out += QLatin1Char(',');
-        out += CsvField(fields[c]);
+        out += exports::CsvField(fields[c]);
     }
     return out + QLatin1String("\r\n");
 }
 
-QString CsvText(const calc::GridModel& grid)
+// What the written files say about the calculation.
+exports::SheetInfo Info(const ToolInputs& in, const course::CourseData& data, const QString& wind)
 {
+    exports::SheetInfo info;
+    info.courseType = data.CourseHeader.value(course::kCourseTitle);
+    info.courseTitle = info.courseType;
+    info.wind = wind;
+    info.reference = in.texts.reference;
+    info.length = in.texts.length;
+    info.unit = in.texts.unit;
+    info.refLatitude = in.texts.latitude;
+    info.refLongitude = in.texts.longitude;
+    info.format = in.texts.format;
+    info.time = QDateTime::currentDateTime();
+    return info;
+}
+
+// A block per wind, headed by its wind, blocks apart by an empty line.
+QString WindBlocks(const QList<exports::WindGrid>& grids, bool csv)
+{
+    const QString eol = csv ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString out;
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        for (int c = 0; c < calc::GridModel::kColumns; ++c) {
-            if (c > 0)
-                out += QLatin1Char(',');
-            out += CsvField(grid.Cell(c, r));
+    for (const exports::WindGrid& g : grids) {
+        if (!out.isEmpty())
+            out += eol;
+        out += QStringLiteral("Wind %1").arg(g.wind, 3, 10, QLatin1Char('0')) + eol;
+        out += csv ? exports::GridCsv(g.grid) : exports::GridTsv(g.grid);
+    }
+    return out;
+}
+
+// The output's bytes for one wind or a range; throws exports::ExportError
+// for a position that cannot be written.
+QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, const calc::CalcInput& input,
+                       const calc::GridModel& grid, const std::optional<exports::WindRange>& range)
+{
+    if (!range) {
+        switch (in.output) {
+        case Output::Grid: return exports::GridTsv(grid).toUtf8();
+        case Output::Csv: return exports::GridCsv(grid).toUtf8();
+        case Output::Gpx: return exports::PositionsGpx(Info(in, data, in.texts.wind), grid);
+        case Output::Pdf:
+#ifdef KELVANE_CALC_PDF
+            return exports::ResultSheetPdf({Info(in, data, in.texts.wind), grid, &data}, exports::LocalePageSize());
+#else
+            break;
+#endif
         }
-        out += QLatin1String("\r\n");
+        return {};
     }
-    return out;
-}
-
-// Text content for XML: the five special characters as entities, characters
-// that XML 1.0 does not allow replaced by U+FFFD.
-QString XmlEscaped(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        const char16_t u = ch.unicode();
-        if (u == u'&')
-            out += QLatin1String("&amp;");
-        else if (u == u'<')
-            out += QLatin1String("&lt;");
-        else if (u == u'>')
-            out += QLatin1String("&gt;");
-        else if (u == u'"')
-            out += QLatin1String("&quot;");
-        else if (u == u'\'')
-            out += QLatin1String("&apos;");
-        else if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
-            out += QChar(0xFFFD);
-        else if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            out += ch;
-            out += text[++i];
-        } else if (ch.isSurrogate())
-            out += QChar(0xFFFD);
-        else
-            out += ch;
+    const exports::CribSheet crib = exports::MakeCribSheet(input, range->winds);
+    switch (in.output) {
+    case Output::Grid: return WindBlocks(crib.rows, false).toUtf8();
+    case Output::Csv: return WindBlocks(crib.rows, true).toUtf8();
+    case Output::Gpx: return exports::PositionsGpx(Info(in, data, range->Text()), crib.rows);
+    case Output::Pdf:
+#ifdef KELVANE_CALC_PDF
+        return exports::CribSheetPdf(Info(in, data, range->Text()), crib, exports::LocalePageSize());
+#else
+        break;
+#endif
     }
-    return out;
-}
-
-// Decimal degrees with 7 decimals and a point, whatever the locale.
-QString Degrees(geo::Extended value)
-{
-    QString text = QString::number(static_cast<double>(value), 'f', 7);
-    if (text == QLatin1String("-0.0000000"))
-        text.remove(0, 1);
-    return text;
-}
-
-QString GpxText(const calc::GridModel& grid, const calc::BuoyPositions& positions)
-{
-    QString out = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<gpx version=\"1.1\" creator=\"kelvane-calc\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n");
-    for (int k = 0; k < positions.latitudes.size() && k < positions.longitudes.size(); ++k) {
-        // GPX wants longitudes in -180..180; the grid writes them unwrapped.
-        geo::Extended lon = positions.longitudes[k];
-        if (lon >= 180)
-            lon -= 360;
-        else if (lon < -180)
-            lon += 360;
-        out += QStringLiteral("  <wpt lat=\"") + Degrees(positions.latitudes[k]) + QStringLiteral("\" lon=\"") + Degrees(lon) +
-               QStringLiteral("\">\n");
-        out += QStringLiteral("    <name>") + XmlEscaped(grid.Cell(0, k + 1)) + QStringLiteral("</name>\n");
-        out += QStringLiteral("  </wpt>\n");
-    }
-    out += QStringLiteral("</gpx>\n");
-    return out;
+    return {};
 }
 
 // With --bearings: each grid row with the bearing and distance from the
@@ -572,8 +589,18 @@ int Run(ToolInputs& in)
             in.texts.longitude = texts->longitude;
     }
 
-    in.texts.course = &data;
-    const calc::InputSetCheck check = calc::CheckInputSet(in.texts);
+    // A wind range is judged first, as the wind comes first; the other
+    // inputs are then judged with the range's first wind.
+    std::optional<exports::WindRange> range;
+    calc::InputSet texts = in.texts;
+    texts.course = &data;
+    if (texts.wind.contains(QLatin1Char(':'))) {
+        range = exports::ParseWindRange(texts.wind);
+        if (!range->ok())
+            return Fail(range->error);
+        texts.wind = QString::number(range->winds.front());
+    }
+    const calc::InputSetCheck check = calc::CheckInputSet(texts);
     if (!check.Accepted())
         return Refuse(check.message);
     // The variation is judged last, as the field of the bearings window.
@@ -587,29 +614,53 @@ int Run(ToolInputs& in)
         variation = east;
     }
     calc::BuoyPositions positions;
-    const calc::GridModel grid = calc::CalculateGrid(*check.input, &positions);
+    const calc::GridModel grid = range ? calc::GridModel() : calc::CalculateGrid(*check.input, &positions);
 
+    QByteArray bytes;
     if (in.bearings) {
         QString out;
         for (const QStringList& line : BearingsLines(grid, positions, *check.input, in.texts.unit, variation))
             out += in.output == Output::Csv ? CsvLine(line) : line.join(QLatin1Char('\t')) + QLatin1Char('\n');
-        Write(stdout, out);
-        return kExitOk;
+        bytes = out.toUtf8();
+    } else {
+        try {
+            bytes = OutputBytes(in, data, *check.input, grid, range);
+        } catch (const exports::ExportError& e) {
+            return Fail(e.text());
+        }
     }
-
-    switch (in.output) {
-    case Output::Grid:
-        Write(stdout, GridText(grid));
-        break;
-    case Output::Csv:
-        Write(stdout, CsvText(grid));
-        break;
-    case Output::Gpx:
-        Write(stdout, GpxText(grid, positions));
-        break;
+    if (in.outputFile.isEmpty()) {
+        Write(stdout, bytes);
+        return kExitOk;  // a failed write is found by FinishOutput
     }
+    plat::WriteFileAtomically(in.outputFile, bytes);  // throws plat::FileError, caught in RunTool
     return kExitOk;
 }
+
+#ifndef KELVANE_CALC_PDF
+// Runs kelvane-calc-pdf with the same arguments in this process's place:
+// from this program's own folder (the build tree), else from the package's
+// libexec folder. Returns only when it cannot be started.
+int RunPdfWriter(char** argv)
+{
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    QString dir = QStringLiteral(".");
+    if (n > 0) {
+        self[n] = '\0';
+        const QString path = QString::fromLocal8Bit(self);
+        dir = path.left(path.lastIndexOf(QLatin1Char('/')));
+    }
+    QString writer = dir + QStringLiteral("/kelvane-calc-pdf");
+    if (::access(QFile::encodeName(writer).constData(), X_OK) != 0)
+        writer = dir + QStringLiteral("/" KELVANE_PDF_WRITER_FROM_BIN "/kelvane-calc-pdf");
+    const QByteArray path = QFile::encodeName(writer);
+    std::fflush(stdout);
+    ::execv(path.constData(), argv);
+    return Fail(QStringLiteral("kelvane-calc: cannot start the PDF writer %1: %2")
+                    .arg(writer, QString::fromLocal8Bit(std::strerror(errno))));
+}
+#endif
 
 }  // namespace
 
@@ -643,6 +694,25 @@ static int RunTool(int argc, char** argv)
                           QLatin1Char('\n'));
         return kExitOk;
     }
+#ifdef KELVANE_CALC_PDF
+    // The sheets are painted with fonts, which take a GUI application; it
+    // needs no display.
+    std::optional<QGuiApplication> gui;
+    if (inputs.output == Output::Pdf) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The tool prints its own messages; the platform's notes (a missing
+        // runtime directory and the like) are no concern of its user.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                Write(stderr, message + QLatin1Char('\n'));
+        });
+        gui.emplace(argc, argv);
+    }
+#else
+    if (inputs.output == Output::Pdf)
+        return RunPdfWriter(argv);
+#endif
     try {
         return Run(inputs);
     } catch (const plat::Error& e) {

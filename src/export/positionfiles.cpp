@@ -115,7 +115,7 @@ QByteArray Gpx(const SheetInfo& info, const QList<WindGrid>& grids, bool tagged)
         xml.writeEndElement();
     }
     xml.writeEndElement();
-    xml.writeEndDocument();
+    xml.writeEndDocument();  // ends the last line too
     return bytes;
 }
 

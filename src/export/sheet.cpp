@@ -304,9 +304,11 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
     const int chunks = std::max<int>(1, static_cast<int>((winds + rowsPerPage - 1) / rowsPerPage));
     const int pages = chunks * groups;
 
-    const QString line1 = QStringLiteral("Course type: %1 (%2)    Reference buoy: %3 at %4 %5    Course length: %6")
-                              .arg(info.courseType, info.courseTitle, info.reference, info.refLatitude,
-                                   info.refLongitude, LengthWithUnit(info));
+    const QString course = info.courseTitle.isEmpty() || info.courseTitle == info.courseType
+                               ? info.courseType
+                               : QStringLiteral("%1 (%2)").arg(info.courseType, info.courseTitle);
+    const QString line1 = QStringLiteral("Course type: %1    Reference buoy: %2 at %3 %4    Course length: %5")
+                              .arg(course, info.reference, info.refLatitude, info.refLongitude, LengthWithUnit(info));
     const QString line2 = QStringLiteral("Winds: %1    Position format: %2    Made: %3")
                               .arg(info.wind, FormatName(info.format),
                                    QLocale::c().toString(info.time, QStringLiteral("yyyy-MM-dd HH:mm")));

@@ -20,6 +20,7 @@ if(MODE STREQUAL "files")
   set(expected
     usr/bin/gps-kelvane
     usr/bin/kelvane-calc
+    usr/libexec/gps-kelvane/kelvane-calc-pdf
     ${desktop}
     ${metainfo}
     usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg

@@ -96,6 +96,16 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void help();
+    void gpx_data();
+    void gpx();
+    void windRangeBlocksAreSingleRuns_data();
+    void windRangeBlocksAreSingleRuns();
+    void windRangeGpxNamesEachWind();
+    void pdfHoldsEveryPosition_data();
+    void pdfHoldsEveryPosition();
+    void outputFileTakesTheOutput();
+    void refusedRangesAndFilesWriteNothing_data();
+    void refusedRangesAndFilesWriteNothing();
     void version();
     void unreadableCourseFile_data();
     void unreadableCourseFile();
@@ -188,27 +198,12 @@ void TestKelvaneCalc::outputs_data()
         "Start,\"55.40,000 N\",\"09.05,000 E\"\r\n"
         "\"Windward, top\",\"55.41,000 N\",\"09.05,000 E\"\r\n"
         "\"Gate \"\"A\"\" & <B>\",\"55.40,000 N\",\"09.05,887 E\"\r\n";
-    const QByteArray gpx =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<gpx version=\"1.1\" creator=\"kelvane-calc\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
-        "  <wpt lat=\"55.6666667\" lon=\"9.0833333\">\n"
-        "    <name>Start</name>\n"
-        "  </wpt>\n"
-        "  <wpt lat=\"55.6833333\" lon=\"9.0833333\">\n"
-        "    <name>Windward, top</name>\n"
-        "  </wpt>\n"
-        "  <wpt lat=\"55.6666667\" lon=\"9.0981086\">\n"
-        "    <name>Gate &quot;A&quot; &amp; &lt;B&gt;</name>\n"
-        "  </wpt>\n"
-        "</gpx>\n";
     const QString c = QStringLiteral("C.UTF-8");
     const QString de = QStringLiteral("de_DE.UTF-8");
 
     QTest::newRow("grid by default") << QStringList{kFixture} + CalcArgs() << c << QByteArray(kGrid);
     QTest::newRow("grid") << QStringList{kFixture} + CalcArgs("--output", "grid") << c << QByteArray(kGrid);
     QTest::newRow("csv") << QStringList{kFixture} + CalcArgs("--output", "csv") << c << csv;
-    QTest::newRow("gpx") << QStringList{kFixture} + CalcArgs("--output", "gpx") << c << gpx;
-    QTest::newRow("gpx keeps the point in a comma locale") << QStringList{kFixture} + CalcArgs("--output", "gpx") << de << gpx;
     QTest::newRow("one mile typed in miles") << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "1") << c
                                              << QByteArray(kGrid);
     QTest::newRow("one mile with the locale's comma") << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "1,0")
@@ -492,6 +487,8 @@ void TestKelvaneCalc::usageErrors_data()
     QTest::newRow("baud without a device") << QStringList{"--gps", "localhost:2948", "--baud", "9600"};
     QTest::newRow("baud not a number") << QStringList{"--gps", "/dev/ttyUSB0", "--baud", "fast"};
     QTest::newRow("timeout not a number") << QStringList{"--gps", "--gps-timeout", "soon"};
+    QTest::newRow("pdf without an output file") << QStringList{kFixture, "--output", "pdf"} + CalcArgs();
+    QTest::newRow("bearings for a wind range") << QStringList{kFixture, "--bearings"} + CalcArgs("--wind", "0:10:5");
 }
 
 void TestKelvaneCalc::usageErrors()
@@ -628,7 +625,9 @@ void TestKelvaneCalc::gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel()
         const QStringList fields = lines[k + 1].split(QLatin1Char(','));
         const double readLat = fields.value(1).toDouble();
         const double readLon = fields.value(2).toDouble();
-        QVERIFY2(std::abs(readLat - expected[k].x()) < 2e-6 && std::abs(readLon - expected[k].y()) < 2e-6,
+        // The GPX carries the grid's texts, to a thousandth of a minute
+        // (1.7e-5 degrees): the exact positions above lie within half of it.
+        QVERIFY2(std::abs(readLat - expected[k].x()) < 1e-5 && std::abs(readLon - expected[k].y()) < 1e-5,
                  qPrintable(QStringLiteral("waypoint %1: %2").arg(k + 1).arg(lines[k + 1])));
     }
 }
@@ -707,6 +706,191 @@ void TestKelvaneCalc::gpsWithoutFixExitsWithStatus3()
                         .arg(what == "void" ? ", no satellites" : " sends nothing")
                         .toUtf8();
     QCOMPARE(r.err, expected);
+}
+
+// The GPX of the export library: waypoints at the shown positions read
+// back (09.05,887 E is 9.0981167, not the unrounded 9.0981086), a route in
+// the course file's order, names escaped, the point in every locale.
+void TestKelvaneCalc::gpx_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C locale") << "C.UTF-8";
+    QTest::newRow("comma locale") << "de_DE.UTF-8";
+}
+
+void TestKelvaneCalc::gpx()
+{
+    QFETCH(QString, locale);
+    const Result r = Run(QStringList{kFixture} + CalcArgs("--output", "gpx"), locale);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+    QVERIFY(r.out.endsWith("</gpx>\n"));
+    const std::pair<QByteArray, QByteArray> points[] = {
+        {"lat=\"55.6666667\" lon=\"9.0833333\">", "<name>Start</name>"},
+        {"lat=\"55.6833333\" lon=\"9.0833333\">", "<name>Windward, top</name>"},
+        {"lat=\"55.6666667\" lon=\"9.0981167\">", "<name>Gate &quot;A&quot; &amp; &lt;B&gt;</name>"}};
+    qsizetype from = 0;
+    for (const char* element : {"<wpt ", "<rtept "})
+        for (const auto& [position, name] : points) {
+            from = r.out.indexOf(element + position, from);
+            QVERIFY2(from > 0, element + position);
+            // The element's name is its first child.
+            const qsizetype end = r.out.indexOf('>', from);
+            QCOMPARE(r.out.mid(end + 1).trimmed().left(name.size()), name);
+        }
+    QVERIFY(r.out.contains("<name>Small triangle</name>"));
+    QVERIFY(r.out.contains("wind=\"0\" length=\"1852\" unit=\"M\" reference=\"Start\""));
+}
+
+// Each block of a range is, byte for byte, the output of that wind alone.
+void TestKelvaneCalc::windRangeBlocksAreSingleRuns_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QStringList>("winds");
+    QTest::newRow("grid, wrapping through 360") << "grid" << "350:20:10" << QStringList{"350", "0", "10", "20"};
+    QTest::newRow("csv") << "csv" << "90:135:45" << QStringList{"90", "135"};
+    QTest::newRow("grid, 360 as the last") << "grid" << "300:360:60" << QStringList{"300", "360"};
+}
+
+void TestKelvaneCalc::windRangeBlocksAreSingleRuns()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, range);
+    QFETCH(QStringList, winds);
+    const QByteArray eol = output == "csv" ? "\r\n" : "\n";
+    const QStringList dms = {"--format", "dms", "--output", output};
+    const Result r = Run(QStringList{kFixture} + dms + CalcArgs("--wind", range) +
+                         QStringList{"--lat", "55.40.30,5 N", "--lon", "09.05.07,2 E"});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    QByteArray expected;
+    for (const QString& wind : winds) {
+        const Result single = Run(QStringList{kFixture} + dms + CalcArgs("--wind", wind) +
+                                  QStringList{"--lat", "55.40.30,5 N", "--lon", "09.05.07,2 E"});
+        QCOMPARE(single.exitCode, 0);
+        if (!expected.isEmpty())
+            expected += eol;
+        expected += "Wind " + wind.rightJustified(3, '0').toUtf8() + eol + single.out;
+    }
+    QCOMPARE(r.out, expected);
+}
+
+void TestKelvaneCalc::windRangeGpxNamesEachWind()
+{
+    const Result r = Run(QStringList{kFixture, "--output", "gpx"} + CalcArgs("--wind", "355:5:5"));
+    QCOMPARE(r.exitCode, 0);
+    for (const char* tag : {"W355", "W000", "W005"}) {
+        QVERIFY(r.out.contains(QByteArray("<name>Start ") + tag + "</name>"));
+        QVERIFY(r.out.contains(QByteArray("<name>Windward, top ") + tag + "</name>"));
+    }
+    QCOMPARE(r.out.count("<wpt "), 9);
+}
+
+void TestKelvaneCalc::pdfHoldsEveryPosition_data()
+{
+    QTest::addColumn<QString>("wind");
+    QTest::addColumn<QStringList>("winds");
+    QTest::newRow("the sheet of one wind") << "217" << QStringList{"217"};
+    QTest::newRow("the crib sheet of a range") << "0:355:5" << QStringList{"0", "45", "180", "355"};
+}
+
+void TestKelvaneCalc::pdfHoldsEveryPosition()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed");
+    QFETCH(QString, wind);
+    QFETCH(QStringList, winds);
+    const QString path = dir_.filePath(QStringLiteral("out.pdf"));
+    const Result r = Run(QStringList{kFixture, "--output", "pdf", "--output-file", path} + CalcArgs("--wind", wind));
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray());
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QByteArray pdfText = text.readAllStandardOutput();
+    for (const QString& w : winds) {
+        const Result single = Run(QStringList{kFixture} + CalcArgs("--wind", w));
+        const QList<QByteArray> lines = single.out.split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            for (const QByteArray& cell : lines[i].split('\t').mid(1))
+                QVERIFY2(pdfText.contains(cell), cell.constData());
+    }
+    QFile::remove(path);
+}
+
+void TestKelvaneCalc::outputFileTakesTheOutput()
+{
+    const QString path = dir_.filePath(QStringLiteral("grid.txt"));
+    const Result r = Run(QStringList{kFixture, "--output-file", path} + CalcArgs());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(kGrid));
+}
+
+// A refused range, a position beyond a pole or a file that cannot be
+// written: the message, exit status 1, nothing on stdout and the earlier
+// file as it was.
+void TestKelvaneCalc::refusedRangesAndFilesWriteNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");     // the --output-file, "" for none
+    QTest::addColumn<QString>("message");  // the start of the message
+
+    const QString old = dir_.filePath(QStringLiteral("old.gpx"));
+    QTest::newRow("more than 360 winds") << QStringList{kFixture} + CalcArgs("--wind", "0:360:1") << ""
+                                         << "A crib sheet has at most 360 rows";
+    QTest::newRow("from not a number") << QStringList{kFixture} + CalcArgs("--wind", "x:10:5") << ""
+                                       << "Wind from must be a whole number from 0 to 360";
+    QTest::newRow("to out of range") << QStringList{kFixture} + CalcArgs("--wind", "0:400:5") << ""
+                                     << "Wind to must be a whole number from 0 to 360";
+    QTest::newRow("step 0") << QStringList{kFixture} + CalcArgs("--wind", "0:10:0") << ""
+                            << "Step must be a whole number from 1 to 90";
+    QTest::newRow("two parts") << QStringList{kFixture} + CalcArgs("--wind", "0:10") << ""
+                               << "A wind range is FROM:TO:STEP";
+    QTest::newRow("a range into a file") << QStringList{kFixture, "--output-file", old} + CalcArgs("--wind", "0:360:1")
+                                         << old << "A crib sheet has at most 360 rows";
+    QTest::newRow("latitude beyond the pole")
+        << QStringList{kFixture, "--output", "gpx", "--output-file", old} + CalcArgs("--lat", "89.59,500 N") << old
+        << "Windward, top: the latitude 90.00,500 N lies beyond the pole";
+    QTest::newRow("latitude beyond the pole, csv on stdout")
+        << QStringList{kFixture, "--output", "gpx"} + CalcArgs("--wind", "0:10:10") + QStringList{"--lat", "89.59,500 N"}
+        << "" << "Windward, top: the latitude 90.00,500 N lies beyond the pole";
+    const QString missing = dir_.filePath(QStringLiteral("no such folder/out.csv"));
+    QTest::newRow("a missing folder") << QStringList{kFixture, "--output", "csv", "--output-file", missing} + CalcArgs()
+                                      << missing << "Cannot create file \"" + missing + "\"";
+}
+
+void TestKelvaneCalc::refusedRangesAndFilesWriteNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    const QByteArray earlier = "earlier file\n";
+    const bool keep = !file.isEmpty() && !file.contains(QLatin1String("no such folder"));
+    if (keep) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+    const Result r = Run(args);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(QString::fromUtf8(r.err).startsWith(message) && r.err.endsWith('\n'), r.err.constData());
+    if (keep) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), earlier);
+    } else if (!file.isEmpty()) {
+        QVERIFY(!QFile::exists(file));
+    }
+    if (keep)  // and no temporary file beside it
+        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("old.gpx*")}, QDir::Files), QStringList{"old.gpx"});
 }
 
 QTEST_GUILESS_MAIN(TestKelvaneCalc)
