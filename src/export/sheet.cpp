@@ -86,15 +86,17 @@ qreal Widest(const QFont& font, const QStringList& texts)
     return widest;
 }
 
-// A row of cells from x, each in its column's width, the text elided to fit.
-void Row(QPainter& painter, qreal x, qreal baseline, const QList<qreal>& widths, const QStringList& cells)
+// A row of cells from x, each in its column's width. Unless the columns were
+// sized to their texts (`fitted`), a text too wide is elided to fit.
+void Row(QPainter& painter, qreal x, qreal baseline, const QList<qreal>& widths, const QStringList& cells,
+         bool fitted = false)
 {
     const QFontMetricsF metrics(painter.font());
     for (qsizetype c = 0; c < cells.size() && c < widths.size(); ++c) {
         const qreal room = widths[c] - 2 * kPadding;
         const QString& cell = cells[c];
         Text(painter, x + kPadding, baseline,
-             metrics.horizontalAdvance(cell) <= room ? cell : metrics.elidedText(cell, Qt::ElideRight, room));
+             fitted || metrics.horizontalAdvance(cell) <= room ? cell : metrics.elidedText(cell, Qt::ElideRight, room));
         x += widths[c];
     }
 }
@@ -373,7 +375,7 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
                 cells << QString::number(row.wind);
                 for (int b = firstBuoy; b < lastBuoy; ++b)
                     cells << row.grid.Cell(1, b + 1) << row.grid.Cell(2, b + 1);
-                Row(painter, 0, y + baseline, widths, cells);
+                Row(painter, 0, y + baseline, widths, cells, true);  // columns as wide as their widest text
                 y += rowHeight;
             }
             // Rules between the buoys.
