@@ -32,6 +32,9 @@ TCribSheetForm::TCribSheetForm(const course::CourseData& course, const calc::Cal
         edit->setMaxLength(4);
         edit->setMaximumWidth(60);
     }
+    FromEdit->setAccessibleName(QStringLiteral("Wind from"));
+    ToEdit->setAccessibleName(QStringLiteral("Wind to"));
+    StepEdit->setAccessibleName(QStringLiteral("Step"));
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("Wind &from:"), FromEdit);
     fields->addRow(QStringLiteral("Wind &to:"), ToEdit);
@@ -45,6 +48,7 @@ TCribSheetForm::TCribSheetForm(const course::CourseData& course, const calc::Cal
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preview->verticalHeader()->hide();
     Preview->setMinimumSize(600, 300);
+    Preview->setAccessibleName(QStringLiteral("Crib sheet preview"));
 
     SavePdfButton = new QPushButton(QStringLiteral("Save as P&DF..."), this);
     SaveCsvButton = new QPushButton(QStringLiteral("Save as &CSV..."), this);

@@ -89,7 +89,8 @@ FileMenu::FileMenu(TMainForm* form) : QObject(form), form_(form)
     for (QWidget* field : std::initializer_list<QWidget*>{form->CourseEdit, form->ReferenceEdit, form->LengthEdit,
                                                           form->LattitudeEdit, form->LongtitudeEdit})
         field->installEventFilter(this);
-    form->Grid->installEventFilter(this);
+    grid_ = form->Grid;
+    grid_->installEventFilter(this);
 }
 
 FileMenu* FileMenu::Of(const TMainForm* form) { return form->findChild<FileMenu*>(QStringLiteral("FileMenu")); }
@@ -98,7 +99,7 @@ bool FileMenu::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange) {
         UpdateCribSheet();
-    } else if (watched == form_->Grid && event->type() == QEvent::KeyPress &&
+    } else if (watched == grid_ && event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         Guarded([this] { CopyGrid(); });
         return true;

@@ -67,6 +67,10 @@ private:
     void ResultCleared();
 
     TMainForm* form_;
+    // The grid, compared with the filtered object: the filter still sees
+    // events while the window's controls are being destroyed, when the
+    // window's own members must no longer be read.
+    QObject* grid_ = nullptr;
     bool resultShown_ = false;
     QDateTime resultTime_;
 };

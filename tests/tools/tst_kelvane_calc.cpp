@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +107,7 @@ private slots:
     void outputFileTakesTheOutput();
     void refusedRangesAndFilesWriteNothing_data();
     void refusedRangesAndFilesWriteNothing();
+    void readOnlyFileIsKept();
     void version();
     void unreadableCourseFile_data();
     void unreadableCourseFile();
@@ -891,6 +893,26 @@ void TestKelvaneCalc::refusedRangesAndFilesWriteNothing()
     }
     if (keep)  // and no temporary file beside it
         QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("old.gpx*")}, QDir::Files), QStringList{"old.gpx"});
+}
+
+void TestKelvaneCalc::readOnlyFileIsKept()
+{
+    if (::geteuid() == 0)
+        QSKIP("running as root: a read-only file does not stop root");
+    const QString path = dir_.filePath(QStringLiteral("readonly.csv"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept\n");
+    }
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    const Result r = Run(QStringList{kFixture, "--output", "csv", "--output-file", path} + CalcArgs());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(path.toUtf8()), r.err.constData());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("kept\n"));
 }
 
 QTEST_GUILESS_MAIN(TestKelvaneCalc)
