@@ -8,6 +8,7 @@
 
 #include "support/fulldisk.h"
 #include "ui/addremoveform.h"
+#include "ui/filemenu.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,6 +56,8 @@ private slots:
     void changeInTheDialogKeepsTheList_data();
     void changeInTheDialogKeepsTheList();
     void regenerationKeepsListAndBackups();
+    void exportKeepsTheEarlierFile_data();
+    void exportKeepsTheEarlierFile();
 };
 
 void TestFullDisk::changeInTheDialogKeepsTheList_data()
@@ -140,6 +143,55 @@ void TestFullDisk::regenerationKeepsListAndBackups()
     QCOMPARE(Bytes(f.PathOf("Setup.dat")), old);
     QCOMPARE(Bytes(f.PathOf("Setup.dat.bak")), backup);
     QCOMPARE(Files(f.Dir()), QStringList({"Setup.dat", "Setup.dat.bak"}));
+}
+
+void TestFullDisk::exportKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("GPX") << "course.gpx";
+    QTest::newRow("CSV") << "course.csv";
+    QTest::newRow("PDF") << "course.pdf";
+}
+
+// Positions exported onto a full disk: the box names the file and the
+// reason, and the earlier export stays byte for byte.
+void TestFullDisk::exportKeepsTheEarlierFile()
+{
+    QFETCH(QString, name);
+    ProgramFixture f;
+    FullDisk disk(f.Dir());
+    if (!disk.SkipReason().isEmpty())
+        QSKIP(qPrintable(disk.SkipReason()));
+    f.Install({{"first.crs", SmallCourseLines("First")}});
+    f.Start();
+    ui::TMainForm* m = f.form;
+    m->CourseEdit->setCurrentIndex(0);
+    m->ReferenceEdit->setCurrentIndex(1);
+    m->LengthEdit->setEditText(QStringLiteral("1852"));
+    m->LengthEditExit();
+    m->LattitudeEdit->setText(QStringLiteral("55.40,123 N"));
+    m->LattitudeEditExit();
+    m->LongtitudeEdit->setText(QStringLiteral("12.05,000 E"));
+    m->LongtitudeEditExit();
+    m->WindEdit->setText(QStringLiteral("30"));
+    m->CalculateClick();
+    QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.Texts().join("; ")));
+
+    const QString path = f.PathOf(name);
+    f.WriteFile(name, {"an earlier export"});
+    const QByteArray old = Bytes(path);
+    ui::FileMenu* menu = ui::FileMenu::Of(m);
+    QVERIFY(disk.Fill());
+    ui::Guarded([&] {
+        if (name.endsWith(QLatin1String(".pdf")))
+            menu->SavePdfTo(path);
+        else
+            menu->ExportTo(path, name.endsWith(QLatin1String(".csv")));
+    });
+    QCOMPARE(f.messages.messages, QList<Message>({{"error", "Cannot write file \"" + path + "\". " + Reason()}}));
+    QCOMPARE(Bytes(path), old);
+    disk.Release();
+    QCOMPARE(Files(f.Dir()), QStringList({"Setup.dat", name, "first.crs"}));
 }
 
 int main(int argc, char** argv)
