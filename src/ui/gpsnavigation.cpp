@@ -11,6 +11,7 @@
 #include "ui/steerform.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,17 +60,42 @@ GpsNavigation::GpsNavigation(TMainForm* form) : QObject(form), form_(form), clie
     });
     tick_.setInterval(1000);
     connect(&tick_, &QTimer::timeout, this, &GpsNavigation::UpdateStatus);
-    tick_.start();
+    // Reading the stored source and connecting wait until the window is on
+    // the screen: they are no part of what its first paint shows.
+    form->installEventFilter(this);
+}
 
+bool GpsNavigation::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == form_ && event->type() == QEvent::Paint) {
+        form_->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { StartClient(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void GpsNavigation::StartClient()
+{
+    if (started_)
+        return;
+    started_ = true;
+    form_->removeEventFilter(this);
     QSettings settings;
     client_->SetSource(gps::LoadSource(settings));
+    tick_.start();
     UpdateStatus();
+}
+
+gps::Client* GpsNavigation::Client()
+{
+    StartClient();
+    return client_;
 }
 
 TGpsForm* GpsNavigation::GpsForm()
 {
     if (!gpsForm_)
-        gpsForm_ = new TGpsForm(client_, form_);
+        gpsForm_ = new TGpsForm(Client(), form_);
     return gpsForm_;
 }
 
@@ -104,7 +130,7 @@ void GpsNavigation::UpdateStatus()
 void GpsNavigation::GpsSettingsClick()
 {
     TGpsForm* dialog = GpsForm();
-    dialog->SetSource(client_->Source());
+    dialog->SetSource(Client()->Source());
     if (RunModal(*dialog) != QDialog::Accepted)
         return;
     const gps::SourceSpec chosen = dialog->ChosenSource();
@@ -117,7 +143,7 @@ void GpsNavigation::GpsSettingsClick()
 void GpsNavigation::ReferenceFromGpsClick()
 {
     QString why;
-    const std::optional<gps::Fix> fix = client_->UsableFix(&why);
+    const std::optional<gps::Fix> fix = Client()->UsableFix(&why);
     if (!fix) {
         plat::Messages().ShowInfo(why);
         return;
@@ -133,6 +159,7 @@ void GpsNavigation::ReferenceFromGpsClick()
 
 void GpsNavigation::SteerToBuoysClick()
 {
+    StartClient();
     TSteerForm* steer = SteerForm();
     if (haveResult_)
         ResultShown();

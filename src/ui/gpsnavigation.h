@@ -34,10 +34,11 @@ class GpsNavigation : public QObject {
     Q_OBJECT
 
 public:
-    // Starts the client on the stored source.
+    // Starts the client on the stored source once the window has painted
+    // for the first time (or at the first use of the client, if earlier).
     explicit GpsNavigation(TMainForm* form);
 
-    gps::Client* Client() const { return client_; }
+    gps::Client* Client();
     TGpsForm* GpsForm();
     TSteerForm* SteerForm();
 
@@ -49,7 +50,11 @@ public:
     void ReferenceFromGpsClick();
     void SteerToBuoysClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void StartClient();
     void UpdateStatus();
     void ResultShown();
     void ResultCleared();
@@ -59,6 +64,7 @@ private:
     TGpsForm* gpsForm_ = nullptr;
     TSteerForm* steerForm_ = nullptr;
     bool haveResult_ = false;
+    bool started_ = false;
     QTimer tick_;  // ages in the status texts
 };
 

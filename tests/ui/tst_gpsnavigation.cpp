@@ -115,6 +115,7 @@ private slots:
     void referenceFromGpsdIsWhatTypingGives();
     void withoutUsableFixAnInformationBoxSaysWhy();
     void gpsDialogStoresTheChosenSource();
+    void storedSourceConnectsOnceTheWindowHasPainted();
     void steeringWindowFollowsTheFix();
 };
 
@@ -306,6 +307,31 @@ void TestGpsNavigation::gpsDialogStoresTheChosenSource()
     });
     nav->GpsSettings->trigger();
     QCOMPARE(nav->Client()->Source().kind, gps::SourceKind::NmeaTcp);
+    QSettings().clear();
+}
+
+void TestGpsNavigation::storedSourceConnectsOnceTheWindowHasPainted()
+{
+    FeedServer server;
+    {
+        QSettings settings;
+        gps::SaveSource(settings, Source(gps::SourceKind::NmeaTcp, server.Port()));
+    }
+    ProgramFixture f;
+    f.Install({{"test.crs", SmallCourseLines()}});
+    f.Start();
+    // Not before the window is on the screen...
+    auto* client = Navigation(f.form)->findChild<gps::Client*>();
+    QVERIFY(client);
+    QTest::qWait(100);
+    QCOMPARE(client->State(), gps::LinkState::NoSource);
+    QCOMPARE(server.connections, 0);
+    // ...then without anything asked of it.
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form));
+    QTRY_COMPARE_WITH_TIMEOUT(server.connections, 1, kWaitMs);
+    QCOMPARE(client->Source(), Source(gps::SourceKind::NmeaTcp, server.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(Navigation(f.form)->GpsSettings->statusTip().startsWith(client->Source().Describe()), kWaitMs);
     QSettings().clear();
 }
 
