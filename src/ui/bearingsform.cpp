@@ -72,22 +72,6 @@ namespace {
 const char kNavigationMenu[] = "&Navigation";
 const char kHelpMenu[] = "&Help";
 
-// Focus leaving for another control, not the window losing the activation
-// nor a menu taking the keyboard (as for the main window's fields).
-bool LeavesForAnotherControl(const QEvent* event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    switch (static_cast<const QFocusEvent*>(event)->reason()) {
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-    case Qt::MenuBarFocusReason:
-        return false;
-    default:
-        return true;
-    }
-}
-
 QTableView* NewTable(QWidget* parent, QAbstractItemModel* model)
 {
     auto* view = new QTableView(parent);

@@ -68,35 +68,6 @@ QString AccessibleCaption(QString caption)
     return caption;
 }
 
-// Whether `widget` is `field` or lies inside it, its drop-down list included.
-bool IsWithin(const QWidget* widget, const QObject* field)
-{
-    for (; widget; widget = widget->parentWidget())
-        if (widget == field)
-            return true;
-    return false;
-}
-
-// Focus leaving for another control of this window; not the window losing
-// the activation, nor a menu or a drop-down list taking the keyboard. The
-// first opening of a combo box's own list moves the focus into the list
-// with an ordinary reason: that is not leaving the field either.
-bool LeavesForAnotherControl(const QObject* field, const QEvent* event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    if (IsWithin(QApplication::focusWidget(), field))
-        return false;
-    switch (static_cast<const QFocusEvent*>(event)->reason()) {
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-    case Qt::MenuBarFocusReason:
-        return false;
-    default:
-        return true;
-    }
-}
-
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
@@ -258,7 +229,7 @@ void TMainForm::WireEvents()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (LeavesForAnotherControl(watched, event)) {
+    if (LeavesForAnotherControl(event, watched)) {
         if (watched == WindEdit)
             Guarded([this] { WindEditExit(); });
         else if (watched == LengthEdit)

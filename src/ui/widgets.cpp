@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
@@ -227,6 +228,35 @@ QValidator::State UpperCaseValidator::validate(QString& input, int&) const
 {
     input = input.toUpper();
     return Acceptable;
+}
+
+namespace {
+
+// Whether `widget` is `field` or lies inside it, its drop-down list included.
+bool IsWithin(const QWidget* widget, const QObject* field)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget == field)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool LeavesForAnotherControl(const QEvent* event, const QObject* field)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    if (field && IsWithin(QApplication::focusWidget(), field))
+        return false;
+    switch (static_cast<const QFocusEvent*>(event)->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+        return false;
+    default:
+        return true;
+    }
 }
 
 }  // namespace ui

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,13 @@ void ClearComboItems(QComboBox* combo);
 // Replaces the items; the shown text stays and no item is selected.
 void SetComboItems(QComboBox* combo, const QStringList& items);
 QStringList ComboItems(const QComboBox* combo);
+
+// Whether `event` is the focus leaving for another control of the window; not
+// the window losing the activation, nor a menu or a drop-down list taking the
+// keyboard. With a `field`, the focus moving to a widget inside it (a combo
+// box's own list opening for the first time takes the focus with an ordinary
+// reason) is not leaving either.
+bool LeavesForAnotherControl(const QEvent* event, const QObject* field = nullptr);
 
 // A bevel: a panel frame of one line, raised or lowered, at a fixed place.
 QFrame* NewBevel(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow);

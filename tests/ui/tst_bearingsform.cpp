@@ -20,7 +20,9 @@
 #include <QTableView>
 #include <QTimer>
 
+using testing::Choose;
 using testing::ProgramFixture;
+using testing::Type;
 
 namespace {
 
@@ -33,26 +35,6 @@ QStringList CourseLines(const QString& title)
             "Windward", "100", "50", "110", "45",
             "Gate", "150", "150", "160", "145",
             "Boat", "90", "160", "0", "0"};
-}
-
-void Type(QWidget* field, const QString& text)
-{
-    QLineEdit* edit = qobject_cast<QLineEdit*>(field);
-    if (auto* combo = qobject_cast<QComboBox*>(field))
-        edit = combo->lineEdit();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void Choose(QComboBox* combo, int index)
-{
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
-    const QRect rect = view->visualRect(view->model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    QTRY_VERIFY(!view->isVisible());
 }
 
 void Leave(QWidget* field, QWidget* next)
@@ -106,11 +88,8 @@ class TestBearingsForm : public QObject {
 private:
     void StartAndCalculate(ProgramFixture& f)
     {
-        f.Install({{"first.crs", CourseLines("First")}, {"second.crs", CourseLines("Second")}});
-        f.Start(true);
+        f.StartShown({{"first.crs", CourseLines("First")}, {"second.crs", CourseLines("Second")}});
         ui::TMainForm* m = f.form;
-        m->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m));
         Choose(m->CourseEdit, 0);
         Type(m->WindEdit, "0");
         Choose(m->ReferenceEdit, 0);

@@ -26,29 +26,12 @@
 
 #include <unistd.h>
 
+using testing::Choose;
 using testing::ProgramFixture;
 using testing::SmallCourseLines;
+using testing::Type;
 
 namespace {
-
-void Type(QWidget* field, const QString& text)
-{
-    QLineEdit* edit = qobject_cast<QComboBox*>(field) ? qobject_cast<QComboBox*>(field)->lineEdit()
-                                                      : qobject_cast<QLineEdit*>(field);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void Choose(QComboBox* combo, int index)
-{
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
-    const QRect rect = view->visualRect(view->model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    QTRY_VERIFY(!view->isVisible());
-}
 
 // Runs `answer` on the next modal dialog of type D once it is open.
 template <class D>
@@ -114,10 +97,7 @@ class TestFileMenu : public QObject {
 private:
     void Start(ProgramFixture& f, const QString& lat = QStringLiteral("55.40,123 N"))
     {
-        f.Install({{"test.crs", SmallCourseLines()}});
-        f.Start(true);
-        f.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.form));
+        f.StartShown({{"test.crs", SmallCourseLines()}});
         menu_ = ui::FileMenu::Of(f.form);
         QVERIFY(menu_);
         Choose(f.form->CourseEdit, 0);

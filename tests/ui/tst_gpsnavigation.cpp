@@ -25,31 +25,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-QLineEdit* EditOf(QWidget* field)
-{
-    if (auto* combo = qobject_cast<QComboBox*>(field))
-        return combo->lineEdit();
-    return qobject_cast<QLineEdit*>(field);
-}
-
-void Type(QWidget* field, const QString& text)
-{
-    QLineEdit* edit = EditOf(field);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void Choose(QComboBox* combo, int index)
-{
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
-    const QRect rect = view->visualRect(view->model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    QTRY_VERIFY(!view->isVisible());
-}
-
 void Leave(ui::TMainForm* m, QWidget* field)
 {
     field->setFocus(Qt::TabFocusReason);
@@ -95,10 +70,7 @@ private:
     // and length filled in; the position fields are left to the test.
     void StartReady(ProgramFixture& f)
     {
-        f.Install({{"test.crs", SmallCourseLines()}});
-        f.Start(true);
-        f.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.form));
+        f.StartShown({{"test.crs", SmallCourseLines()}});
         ui::TMainForm* m = f.form;
         Choose(m->CourseEdit, 0);
         Type(m->WindEdit, "45");

@@ -24,16 +24,9 @@
 using testing::Message;
 using testing::ProgramFixture;
 using testing::SmallCourseLines;
+using testing::Type;
 
 namespace {
-
-// Replaces the field's text by typing, as a user would.
-void Type(QLineEdit* edit, const QString& text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
 
 QString AccessibleName(QObject* object)
 {
@@ -67,10 +60,7 @@ class TestMainFields : public QObject {
 private:
     void StartShown(ProgramFixture& f)
     {
-        f.Install({{"test.crs", SmallCourseLines()}});
-        f.Start(true);
-        f.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.form));
+        f.StartShown({{"test.crs", SmallCourseLines()}});
     }
 
     void ChooseCourse(ProgramFixture& f)

@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 
+using testing::Choose;
+using testing::EditOf;
 using testing::Message;
 using testing::ProgramFixture;
 using testing::SmallCourseLines;
+using testing::Type;
 
 namespace {
 
@@ -31,39 +34,12 @@ Colour ColourOf(const QWidget* field)
     return Colour::Other;
 }
 
-QLineEdit* EditOf(QWidget* field)
-{
-    if (auto* combo = qobject_cast<QComboBox*>(field))
-        return combo->lineEdit();
-    return qobject_cast<QLineEdit*>(field);
-}
-
-// Replaces the field's text by typing, as a user would.
-void Type(QWidget* field, const QString& text)
-{
-    QLineEdit* edit = EditOf(field);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
 // Replaces the field's text in one change, as pasting does.
 void Paste(QWidget* field, const QString& text)
 {
     QLineEdit* edit = EditOf(field);
     edit->selectAll();
     edit->insert(text);
-}
-
-// Chooses an item from a combo box's drop-down list with the mouse.
-void Choose(QComboBox* combo, int index)
-{
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
-    const QRect rect = view->visualRect(view->model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-    QTRY_VERIFY(!view->isVisible());
 }
 
 }  // namespace
@@ -78,10 +54,7 @@ private:
     // ("Test course" and "Second"), the first one chosen.
     void StartWithCourse(ProgramFixture& f, bool choose = true)
     {
-        f.Install({{"test.crs", SmallCourseLines()}, {"second.crs", SmallCourseLines("Second")}});
-        f.Start(true);
-        f.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.form));
+        f.StartShown({{"test.crs", SmallCourseLines()}, {"second.crs", SmallCourseLines("Second")}});
         if (choose)
             Choose(f.form->CourseEdit, 0);
         f.messages.Clear();

@@ -12,8 +12,11 @@
 #include "ui/runtime.h"
 #include "ui/widgets.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -61,6 +64,34 @@ inline QStringList SmallCourseLines(const QString& title = QStringLiteral("Test 
             "Top", "150", "50", "160", "45",
             "Bottom", "150", "150", "160", "145",
             "Extra", "100", "100", "0", "0"};
+}
+
+// The edit of a line edit or of an editable combo box.
+inline QLineEdit* EditOf(QWidget* field)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(field))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(field);
+}
+
+// Replaces the field's text by typing, as a user would.
+inline void Type(QWidget* field, const QString& text)
+{
+    QLineEdit* edit = EditOf(field);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// Chooses an item from a combo box's drop-down list with the mouse.
+inline void Choose(QComboBox* combo, int index)
+{
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    const QRect rect = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTRY_VERIFY(!view->isVisible());
 }
 
 class ProgramFixture {
@@ -121,6 +152,16 @@ public:
             QVERIFY(QTest::qWaitForWindowExposed(form));
         }
         form->FormActivate();
+    }
+
+    // Installs `courses`, starts with the window shown and waits until it
+    // holds the activation.
+    void StartShown(const QList<QPair<QString, QStringList>>& courses)
+    {
+        Install(courses);
+        Start(true);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
     }
 
     void Stop()
