@@ -2,6 +2,10 @@
 // and prints the mean time per call.
 #pragma once
 
+#include "calc/calculation.h"
+#include "course/course.h"
+#include "geo/position.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +69,35 @@ inline QStringList CourseLines(const QString& title, int buoys)
     }
     lines << "X" << "144.5" << "92.5" << "0" << "0";
     return lines;
+}
+
+// A course of `buoys` buoys named "Buoy 0"... spread over the plane, the
+// first the reference.
+inline course::CourseData PlaneCourse(int buoys)
+{
+    course::CourseData data;
+    data.CourseHeader = {"Bench", "0", "1", "500", "250", "2000", "0", "0", "0", "0", "0", "0", "100",
+                         QString::number(buoys), "0"};
+    for (int k = 0; k < buoys; ++k)
+        data.CoursePoints << QStringLiteral("Buoy %1").arg(k) << QString::number(20 + (k * 37) % 260)
+                          << QString::number(15 + (k * 53) % 170) << "0" << "0";
+    return data;
+}
+
+// The calculation's input for `data` at `wind`: "Buoy 0" as the reference
+// buoy, 1.5 NM and a fixed reference position.
+inline calc::CalcInput CalcInputFor(const course::CourseData& data, int wind)
+{
+    calc::CalcInput input;
+    input.course = &data;
+    input.wind = wind;
+    input.reference = QStringLiteral("Buoy 0");
+    for (int k = 0; k < data.BuoyCount(); ++k)
+        input.buoyNames << data.PointLine(k, course::kPointName);
+    input.lengthNM = geo::Real48::Store(1.5L);
+    input.refLatitude = geo::ParsePosition(QStringLiteral("55.40,123 N"), false, 0);
+    input.refLongitude = geo::ParsePosition(QStringLiteral("009.05,120 E"), true, 0);
+    return input;
 }
 
 }  // namespace bench

@@ -10,45 +10,13 @@
 
 #include <cstdio>
 
-namespace {
-
-// A course of `buoys` buoys spread over the plane, the first the reference.
-course::CourseData MakeCourse(int buoys)
-{
-    course::CourseData data;
-    data.CourseHeader = {"Bench", "0", "1", "500", "250", "2000", "0", "0", "0", "0", "0", "0", "100",
-                         QString::number(buoys), "0"};
-    for (int k = 0; k < buoys; ++k) {
-        data.CoursePoints << QStringLiteral("Buoy %1").arg(k) << QString::number(20 + (k * 37) % 260)
-                          << QString::number(15 + (k * 53) % 170) << "0"
-                          << "0";
-    }
-    return data;
-}
-
-calc::CalcInput MakeInput(const course::CourseData& data)
-{
-    calc::CalcInput input;
-    input.course = &data;
-    input.wind = 237;
-    input.reference = QStringLiteral("Buoy 0");
-    for (int k = 0; k < data.BuoyCount(); ++k)
-        input.buoyNames << data.PointLine(k, course::kPointName);
-    input.lengthNM = geo::Real48::Store(1.5L);
-    input.refLatitude = geo::ParsePosition(QStringLiteral("55.40,123 N"), false, 0);
-    input.refLongitude = geo::ParsePosition(QStringLiteral("009.05,120 E"), true, 0);
-    return input;
-}
-
-}  // namespace
-
 int main()
 {
     plat::SetDecimalSeparator(QLatin1Char('.'));
-    const course::CourseData small = MakeCourse(10);
-    const course::CourseData large = MakeCourse(1000);
-    const calc::CalcInput smallInput = MakeInput(small);
-    const calc::CalcInput largeInput = MakeInput(large);
+    const course::CourseData small = bench::PlaneCourse(10);
+    const course::CourseData large = bench::PlaneCourse(1000);
+    const calc::CalcInput smallInput = bench::CalcInputFor(small, 237);
+    const calc::CalcInput largeInput = bench::CalcInputFor(large, 237);
 
     const double ns10 = bench::Measure("CalculateGrid, 10 buoys", [&] { bench::Keep(calc::CalculateGrid(smallInput)); });
     const double ns1000 =

@@ -27,31 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-course::CourseData MakeCourse(int buoys)
-{
-    course::CourseData data;
-    data.CourseHeader = {"Bench", "0", "1", "500", "250", "2000", "0", "0", "0", "0", "0", "0", "100",
-                         QString::number(buoys), "0"};
-    for (int k = 0; k < buoys; ++k)
-        data.CoursePoints << QStringLiteral("Buoy %1").arg(k) << QString::number(20 + (k * 37) % 260)
-                          << QString::number(15 + (k * 53) % 170) << "0" << "0";
-    return data;
-}
-
-calc::CalcInput MakeInput(const course::CourseData& data, int wind)
-{
-    calc::CalcInput input;
-    input.course = &data;
-    input.wind = wind;
-    input.reference = QStringLiteral("Buoy 0");
-    for (int k = 0; k < data.BuoyCount(); ++k)
-        input.buoyNames << data.PointLine(k, course::kPointName);
-    input.lengthNM = geo::Real48::Store(1.5L);
-    input.refLatitude = geo::ParsePosition(QStringLiteral("55.40,123 N"), false, 0);
-    input.refLongitude = geo::ParsePosition(QStringLiteral("009.05,120 E"), true, 0);
-    return input;
-}
-
 struct Series {
     const char* name;
     std::vector<double> ms;
@@ -78,11 +53,11 @@ void Print(const Series& s)
 int main()
 {
     plat::SetDecimalSeparator(QLatin1Char('.'));
-    const course::CourseData data = MakeCourse(1000);
-    const calc::CalcInput input = MakeInput(data, 237);
+    const course::CourseData data = bench::PlaneCourse(1000);
+    const calc::CalcInput input = bench::CalcInputFor(data, 237);
     calc::BuoyPositions positions;
     const calc::GridModel grid = calc::CalculateGrid(input, &positions);
-    const calc::GridModel earlier = calc::CalculateGrid(MakeInput(data, 225));
+    const calc::GridModel earlier = calc::CalculateGrid(bench::CalcInputFor(data, 225));
     const geodesy::ShownResult shown = geodesy::ResultFromGrid(grid, input.reference, input.format);
     const geodesy::ShownResult before = geodesy::ResultFromGrid(earlier, input.reference, input.format);
 

@@ -43,10 +43,7 @@ void Leave(QWidget* field, QWidget* next)
     // gives it back to it when a drop-down list closes).
     field->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(field->window()));
-    field->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(field->hasFocus());
-    next->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(!field->hasFocus());
+    testing::LeaveTo(field, next);
 }
 
 QList<QStringList> Rows(const QTableView* view, bool header = false)

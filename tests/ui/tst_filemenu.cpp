@@ -113,10 +113,7 @@ private:
     }
     void Leave(QWidget* field)
     {
-        field->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(field->hasFocus());
-        field->window()->findChild<QTableWidget*>()->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(!field->hasFocus());
+        testing::LeaveTo(field, field->window()->findChild<QTableWidget*>());
     }
     void Calculate(ProgramFixture& f, const QString& wind)
     {

@@ -27,10 +27,7 @@ constexpr int kWaitMs = 20000;
 
 void Leave(ui::TMainForm* m, QWidget* field)
 {
-    field->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(field->hasFocus());
-    m->Grid->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(!field->hasFocus());
+    LeaveTo(field, m->Grid);
 }
 
 ui::GpsNavigation* Navigation(ui::TMainForm* m) { return m->findChild<ui::GpsNavigation*>(); }

@@ -61,10 +61,7 @@ private:
     }
     void Leave(ProgramFixture& f, QWidget* field)
     {
-        field->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(field->hasFocus());
-        f.form->Grid->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(!field->hasFocus());
+        testing::LeaveTo(field, f.form->Grid);
     }
     void FillValidInputs(ProgramFixture& f)
     {

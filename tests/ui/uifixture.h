@@ -83,6 +83,16 @@ inline void Type(QWidget* field, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
+// Gives `field` the focus by Tab and moves it on to `next`, as leaving the
+// field does.
+inline void LeaveTo(QWidget* field, QWidget* next)
+{
+    field->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    next->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!field->hasFocus());
+}
+
 // Chooses an item from a combo box's drop-down list with the mouse.
 inline void Choose(QComboBox* combo, int index)
 {
