@@ -29,8 +29,9 @@
 // and nothing is written.
 //
 // This source builds two programs: kelvane-calc with Qt Core alone, which
-// starts fast, and kelvane-calc-pdf (KELVANE_CALC_PDF) with the printed
-// sheets and Qt Gui, which kelvane-calc runs in its place for --output pdf.
+// starts fast, and kelvane-calc-full (KELVANE_CALC_FULL) with the printed
+// sheets, Qt Gui and the GPS, which kelvane-calc runs in its place for
+// --output pdf and for every command line that asks for the GPS.
 //
 // A new option: declare it in OptionSet, read it into ToolInputs in
 // ReadInputs, add it to kUsage; the help lists it from its declaration.
@@ -41,13 +42,15 @@
 #include "export/cribsheet.h"
 #include "export/degrees.h"
 #include "export/positionfiles.h"
-#ifdef KELVANE_CALC_PDF
+#ifdef KELVANE_CALC_FULL
 #include "export/sheet.h"
 #endif
 #include "geodesy/bearings.h"
+#ifdef KELVANE_CALC_FULL
 #include "gps/client.h"
 #include "gps/fix.h"
 #include "gps/source.h"
+#endif
 #include "geo/real48.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -58,15 +61,15 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#ifdef KELVANE_CALC_PDF
+#ifdef KELVANE_CALC_FULL
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #endif
 
 #include <cerrno>
@@ -185,8 +188,10 @@ struct ToolInputs {
     bool lengths = false;
     bool help = false;
     bool version = false;
+#ifdef KELVANE_CALC_FULL
     gps::SourceSpec gpsSource;  // the default gpsd unless --gps names another
     int gpsTimeoutMs = 10000;
+#endif
     bool gpsOnly = false;       // --gps without COURSEFILE: print the fix
     bool latitudeFromGps = false;
     bool longitudeFromGps = false;
@@ -213,6 +218,7 @@ QStringList JoinGpsSource(const QStringList& args)
     return joined;
 }
 
+#ifdef KELVANE_CALC_FULL
 // The GPS options; an error text for a usage error.
 std::optional<QString> ReadGpsInputs(const QCommandLineParser& parser, const OptionSet& o, ToolInputs& in)
 {
@@ -242,6 +248,15 @@ std::optional<QString> ReadGpsInputs(const QCommandLineParser& parser, const Opt
     }
     return std::nullopt;
 }
+#else
+// Whether the command line asks for the GPS, which the full tool reads.
+bool AsksForGps(const QCommandLineParser& parser, const OptionSet& o)
+{
+    const QLatin1String fromGps("gps");
+    return parser.isSet(o.gps) || parser.isSet(o.baud) || parser.isSet(o.gpsTimeout) ||
+           parser.value(o.latitude) == fromGps || parser.value(o.longitude) == fromGps;
+}
+#endif
 
 void Write(std::FILE* stream, const QByteArray& bytes)
 {
@@ -332,8 +347,10 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
     in.texts.format = *format;
     in.output = static_cast<Output>(*output);
 
+#ifdef KELVANE_CALC_FULL
     if (const std::optional<QString> gpsError = ReadGpsInputs(parser, o, in))
         return gpsError;
+#endif
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty() && parser.isSet(o.gps)) {
         for (const QCommandLineOption* option : o.All())
@@ -447,7 +464,7 @@ QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, con
         case Output::Csv: return exports::GridCsv(grid).toUtf8();
         case Output::Gpx: return exports::PositionsGpx(Info(in, data, in.texts.wind), grid);
         case Output::Pdf:
-#ifdef KELVANE_CALC_PDF
+#ifdef KELVANE_CALC_FULL
             return exports::ResultSheetPdf({Info(in, data, in.texts.wind), grid, &data}, exports::LocalePageSize());
 #else
             break;
@@ -461,7 +478,7 @@ QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, con
     case Output::Csv: return WindBlocks(crib.rows, true).toUtf8();
     case Output::Gpx: return exports::PositionsGpx(Info(in, data, range->Text()), crib.rows);
     case Output::Pdf:
-#ifdef KELVANE_CALC_PDF
+#ifdef KELVANE_CALC_FULL
         return exports::CribSheetPdf(Info(in, data, range->Text()), crib, exports::LocalePageSize());
 #else
         break;
@@ -497,6 +514,7 @@ QList<QStringList> BearingsLines(const calc::GridModel& grid, const calc::BuoyPo
 
 // ---------------------------------------------------------------------------
 // GPS
+#ifdef KELVANE_CALC_FULL
 
 // The first fix of the source within the timeout, as the texts of `format`;
 // nothing, with the reason in `why`, when there is none in time or the
@@ -551,13 +569,16 @@ int RunGpsOnly(const ToolInputs& in)
     Write(stdout, texts->latitude + QLatin1Char('\n') + texts->longitude + QLatin1Char('\n'));
     return kExitOk;
 }
+#endif
 
 // ---------------------------------------------------------------------------
 
 int Run(ToolInputs& in)
 {
+#ifdef KELVANE_CALC_FULL
     if (in.gpsOnly)
         return RunGpsOnly(in);
+#endif
 
     course::CourseReadResult read;
     try {
@@ -577,6 +598,7 @@ int Run(ToolInputs& in)
         return kExitOk;
     }
 
+#ifdef KELVANE_CALC_FULL
     if (in.latitudeFromGps || in.longitudeFromGps) {
         // The texts --gps prints, put where they would be typed.
         QString why;
@@ -588,6 +610,7 @@ int Run(ToolInputs& in)
         if (in.longitudeFromGps)
             in.texts.longitude = texts->longitude;
     }
+#endif
 
     // A wind range is judged first, as the wind comes first; the other
     // inputs are then judged with the range's first wind.
@@ -637,11 +660,12 @@ int Run(ToolInputs& in)
     return kExitOk;
 }
 
-#ifndef KELVANE_CALC_PDF
-// Runs kelvane-calc-pdf with the same arguments in this process's place:
+#ifndef KELVANE_CALC_FULL
+// Runs kelvane-calc-full with the same arguments in this process's place:
 // from this program's own folder (the build tree), else from the package's
-// libexec folder. Returns only when it cannot be started.
-int RunPdfWriter(char** argv)
+// libexec folder. Returns only when it cannot be started; `what` names it
+// in the message.
+int RunFullTool(char** argv, const QString& what)
 {
     char self[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -651,14 +675,14 @@ int RunPdfWriter(char** argv)
         const QString path = QString::fromLocal8Bit(self);
         dir = path.left(path.lastIndexOf(QLatin1Char('/')));
     }
-    QString writer = dir + QStringLiteral("/kelvane-calc-pdf");
-    if (::access(QFile::encodeName(writer).constData(), X_OK) != 0)
-        writer = dir + QStringLiteral("/" KELVANE_PDF_WRITER_FROM_BIN "/kelvane-calc-pdf");
-    const QByteArray path = QFile::encodeName(writer);
+    QString full = dir + QStringLiteral("/kelvane-calc-full");
+    if (::access(QFile::encodeName(full).constData(), X_OK) != 0)
+        full = dir + QStringLiteral("/" KELVANE_CALC_FULL_FROM_BIN "/kelvane-calc-full");
+    const QByteArray path = QFile::encodeName(full);
     std::fflush(stdout);
     ::execv(path.constData(), argv);
-    return Fail(QStringLiteral("kelvane-calc: cannot start the PDF writer %1: %2")
-                    .arg(writer, QString::fromLocal8Bit(std::strerror(errno))));
+    return Fail(QStringLiteral("kelvane-calc: cannot start the %1 %2: %3")
+                    .arg(what, full, QString::fromLocal8Bit(std::strerror(errno))));
 }
 #endif
 
@@ -683,6 +707,10 @@ static int RunTool(int argc, char** argv)
     ToolInputs inputs;
     if (!parser.parse(JoinGpsSource(args)))
         return UsageError(parser.errorText());
+#ifndef KELVANE_CALC_FULL
+    if (AsksForGps(parser, options))
+        return RunFullTool(argv, QStringLiteral("GPS reader"));
+#endif
     if (const std::optional<QString> error = ReadInputs(parser, options, inputs))
         return UsageError(*error);
     if (inputs.help) {
@@ -694,7 +722,7 @@ static int RunTool(int argc, char** argv)
                           QLatin1Char('\n'));
         return kExitOk;
     }
-#ifdef KELVANE_CALC_PDF
+#ifdef KELVANE_CALC_FULL
     // The sheets are painted with fonts, which take a GUI application; it
     // needs no display.
     std::optional<QGuiApplication> gui;
@@ -711,7 +739,7 @@ static int RunTool(int argc, char** argv)
     }
 #else
     if (inputs.output == Output::Pdf)
-        return RunPdfWriter(argv);
+        return RunFullTool(argv, QStringLiteral("PDF writer"));
 #endif
     try {
         return Run(inputs);

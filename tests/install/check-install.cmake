@@ -20,7 +20,7 @@ if(MODE STREQUAL "files")
   set(expected
     usr/bin/gps-kelvane
     usr/bin/kelvane-calc
-    usr/libexec/gps-kelvane/kelvane-calc-pdf
+    usr/libexec/gps-kelvane/kelvane-calc-full
     ${desktop}
     ${metainfo}
     usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg

@@ -22,6 +22,7 @@
 #include <QPointF>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +121,8 @@ private slots:
     void gpsReferenceIsWhatTypingTheTextsGives();
     void gpsWithoutFixExitsWithStatus3_data();
     void gpsWithoutFixExitsWithStatus3();
+    void gpsPositionWithoutSourceAsksTheDefaultGpsd_data();
+    void gpsPositionWithoutSourceAsksTheDefaultGpsd();
 
 private:
     Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"), const QString& standardOutput = {});
@@ -663,15 +666,31 @@ void TestKelvaneCalc::gpsReferenceIsWhatTypingTheTextsGives()
     if (const QString why = fake.Start(QStringLiteral(KELVANE_GPS_DATA "/fix.nmea"), port); !why.isEmpty())
         QSKIP(qPrintable(QStringLiteral("gpsd cannot be started: ") + why));
     const QString source = QString("localhost:%1").arg(port);
-    for (const QString format : {"ddm", "dms"}) {
-        const Result texts = Run({"--gps", source, "--format", format});
+    // Each way of writing the GPS position on the command line, with the
+    // coordinates it takes from the fix (the other one typed, in ddm).
+    struct Case {
+        QString format;
+        QStringList gpsArgs;
+        bool latitude, longitude;
+    };
+    const QList<Case> cases = {{"ddm", {"--lat", "gps", "--lon", "gps"}, true, true},
+                               {"dms", {"--lat", "gps", "--lon", "gps"}, true, true},
+                               {"ddm", {"--lat=gps", "--lon=gps"}, true, true},
+                               {"ddm", {"--lat=gps"}, true, false},
+                               {"ddm", {"--lon", "gps"}, false, true}};
+    for (const Case& c : cases) {
+        const Result texts = Run({"--gps", source, "--format", c.format});
         QCOMPARE(texts.exitCode, 0);
         const QStringList lines = QString::fromUtf8(texts.out).split('\n');
-        const Result typed = Run(QStringList{kFixture, "--format", format, "--output", "csv"} +
-                                 CalcArgs("--lat", lines[0]) + QStringList{"--lon", lines[1]});
-        const Result fromGps = Run(QStringList{kFixture, "--gps", source, "--format", format, "--output", "csv"} +
-                                   CalcArgs("--lat", "gps") + QStringList{"--lon", "gps"});
-        QCOMPARE(fromGps.err, QByteArray());
+        QStringList typedArgs = QStringList{kFixture, "--format", c.format, "--output", "csv"} + CalcArgs();
+        if (c.latitude)
+            typedArgs << "--lat" << lines[0];
+        if (c.longitude)
+            typedArgs << "--lon" << lines[1];
+        const Result typed = Run(typedArgs);
+        const Result fromGps = Run(QStringList{kFixture, "--gps", source, "--format", c.format, "--output", "csv"} +
+                                   CalcArgs() + c.gpsArgs);
+        QVERIFY2(fromGps.err.isEmpty(), qPrintable(c.gpsArgs.join(' ') + ": " + fromGps.err));
         QCOMPARE(fromGps.exitCode, 0);
         QCOMPARE(fromGps.out, typed.out);
     }
@@ -708,6 +727,28 @@ void TestKelvaneCalc::gpsWithoutFixExitsWithStatus3()
                         .arg(what == "void" ? ", no satellites" : " sends nothing")
                         .toUtf8();
     QCOMPARE(r.err, expected);
+}
+
+// "--lat gps" or "--lon gps" alone (no --gps) reads the default gpsd, in
+// either spelling of the option; here none answers.
+void TestKelvaneCalc::gpsPositionWithoutSourceAsksTheDefaultGpsd_data()
+{
+    QTest::addColumn<QStringList>("gpsArgs");
+    QTest::newRow("latitude, option and value") << QStringList{"--lat", "gps"};
+    QTest::newRow("longitude, option=value") << QStringList{"--lon=gps"};
+}
+
+void TestKelvaneCalc::gpsPositionWithoutSourceAsksTheDefaultGpsd()
+{
+    QFETCH(QStringList, gpsArgs);
+    QTcpSocket probe;
+    probe.connectToHost(QStringLiteral("localhost"), 2947);
+    if (probe.waitForConnected(1000))
+        QSKIP("something listens at localhost:2947: the answer would be its fix");
+    const Result r = Run(QStringList{kFixture} + CalcArgs() + gpsArgs);
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.err, QByteArray("kelvane-calc: No GPS fix: gpsd at localhost:2947 does not answer\n"));
+    QCOMPARE(r.exitCode, 3);
 }
 
 // The GPX of the export library: waypoints at the shown positions read
