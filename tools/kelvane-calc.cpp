@@ -189,7 +189,7 @@ struct ToolInputs {
     bool help = false;
     bool version = false;
 #ifdef KELVANE_CALC_FULL
-    gps::SourceSpec gpsSource;  // the default gpsd unless --gps names another
+    gps::SourceChoice gpsSource;  // the default gpsd unless --gps names another
     int gpsTimeoutMs = 10000;
 #endif
     bool gpsOnly = false;       // --gps without COURSEFILE: print the fix
@@ -230,7 +230,7 @@ std::optional<QString> ReadGpsInputs(const QCommandLineParser& parser, const Opt
             return QStringLiteral("--baud takes a whole number above 0, not ") + parser.value(o.baud);
     }
     if (parser.isSet(o.gps)) {
-        const std::optional<gps::SourceSpec> source = gps::ParseSourceArgument(parser.value(o.gps), baud);
+        const std::optional<gps::SourceChoice> source = gps::ParseSourceArgument(parser.value(o.gps), baud);
         if (!source)
             return QStringLiteral("--gps takes HOST:PORT, tcp://HOST:PORT or a device path, not ") + parser.value(o.gps);
         in.gpsSource = *source;

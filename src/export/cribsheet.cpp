@@ -38,12 +38,12 @@ WindRange ParseWindRange(const QString& fromText, const QString& toText, const Q
     return range;
 }
 
-WindRange ParseWindRange(const QString& spec)
+WindRange ParseWindRange(const QString& text)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 3) {
         WindRange range;
-        range.error = QStringLiteral("A wind range is FROM:TO:STEP, not \"%1\"").arg(spec);
+        range.error = QStringLiteral("A wind range is FROM:TO:STEP, not \"%1\"").arg(text);
         return range;
     }
     return ParseWindRange(parts[0], parts[1], parts[2]);

@@ -30,7 +30,7 @@ struct WindRange {
 };
 WindRange ParseWindRange(const QString& from, const QString& to, const QString& step);
 // "FROM:TO:STEP", the command line's form.
-WindRange ParseWindRange(const QString& spec);
+WindRange ParseWindRange(const QString& text);
 
 struct CribSheet {
     QStringList buoyNames;  // in the course file's order

@@ -35,7 +35,7 @@ Client::~Client() { DropLink(); }
 
 qint64 Client::NowMs() const { return clock_ ? clock_() : clockStart_.elapsed(); }
 
-void Client::SetSource(const SourceSpec& source)
+void Client::SetSource(const SourceChoice& source)
 {
     DropLink();
     retry_.stop();

@@ -38,8 +38,8 @@ public:
 
     // Drops the current source, forgets its fix and counters, and starts the
     // new one (at the next turn of the event loop).
-    void SetSource(const SourceSpec& source);
-    const SourceSpec& Source() const { return source_; }
+    void SetSource(const SourceChoice& source);
+    const SourceChoice& Source() const { return source_; }
 
     LinkState State() const { return state_; }
     // The last accepted fix, if any since the source was set.
@@ -72,7 +72,7 @@ private:
     void SetState(LinkState state);
     void DropLink();
 
-    SourceSpec source_;
+    SourceChoice source_;
     LinkState state_ = LinkState::NoSource;
     QString failure_ = QStringLiteral("does not answer");
     bool sawNoFix_ = false;

@@ -63,15 +63,15 @@ Fix FixFromPositionInfo(const QGeoPositionInfo& info)
     return fix;
 }
 
-NmeaLink::NmeaLink(const SourceSpec& source, QObject* parent) : SourceLink(parent), spec_(source)
+NmeaLink::NmeaLink(const SourceChoice& source, QObject* parent) : SourceLink(parent), choice_(source)
 {
     watchdog_.setSingleShot(true);
     connect(&watchdog_, &QTimer::timeout, this, [this] {
         Drop(io_ && io_->isOpen() && lines_ ? QStringLiteral("sends nothing") : QStringLiteral("does not answer"));
     });
-    if (spec_.kind == SourceKind::NmeaSerial) {
-        auto* port = new QSerialPort(spec_.device, this);
-        port->setBaudRate(spec_.baud);
+    if (choice_.kind == SourceKind::NmeaSerial) {
+        auto* port = new QSerialPort(choice_.device, this);
+        port->setBaudRate(choice_.baud);
         port->setReadBufferSize(kReadBuffer);
         io_ = port;
         QTimer::singleShot(0, this, [this, port] {
@@ -93,7 +93,7 @@ NmeaLink::NmeaLink(const SourceSpec& source, QObject* parent) : SourceLink(paren
     connect(socket, &QTcpSocket::connected, this, &NmeaLink::Start);
     connect(socket, &QTcpSocket::errorOccurred, this, [this] { Drop(QStringLiteral("does not answer")); });
     watchdog_.start(kConnectMs);
-    socket->connectToHost(spec_.host, spec_.port, QIODevice::ReadOnly);
+    socket->connectToHost(choice_.host, choice_.port, QIODevice::ReadOnly);
 }
 
 NmeaLink::~NmeaLink()

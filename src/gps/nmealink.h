@@ -48,7 +48,7 @@ public:
     static constexpr int kConnectMs = 5000;
 
     // Starts connecting (TCP) or opens the port (serial) at once.
-    NmeaLink(const SourceSpec& source, QObject* parent = nullptr);
+    NmeaLink(const SourceChoice& source, QObject* parent = nullptr);
     ~NmeaLink() override;
     Counters Counts() const override;
 
@@ -56,7 +56,7 @@ private:
     void Start();
     void Drop(const QString& why);
 
-    SourceSpec spec_;
+    SourceChoice choice_;
     QIODevice* io_ = nullptr;
     NmeaLineDevice* lines_ = nullptr;
     CountingNmeaSource* source_ = nullptr;

@@ -48,7 +48,7 @@ bool SplitHostPort(const QString& text, QString& host, quint16& port)
 
 }  // namespace
 
-QString SourceSpec::Describe() const
+QString SourceChoice::Describe() const
 {
     const QString where = (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) +
                           QLatin1Char(':') + QString::number(port);
@@ -65,59 +65,59 @@ QString SourceSpec::Describe() const
     return {};
 }
 
-std::optional<SourceSpec> ParseSourceArgument(const QString& text, int baud)
+std::optional<SourceChoice> ParseSourceArgument(const QString& text, int baud)
 {
-    SourceSpec spec;
+    SourceChoice choice;
     if (text.startsWith(QLatin1Char('/'))) {
         if (baud <= 0)
             return std::nullopt;
-        spec.kind = SourceKind::NmeaSerial;
-        spec.device = text;
-        spec.baud = baud;
-        return spec;
+        choice.kind = SourceKind::NmeaSerial;
+        choice.device = text;
+        choice.baud = baud;
+        return choice;
     }
     QString rest = text;
     if (rest.startsWith(QLatin1String("tcp://"))) {
-        spec.kind = SourceKind::NmeaTcp;
-        spec.port = kNmeaTcpPort;
+        choice.kind = SourceKind::NmeaTcp;
+        choice.port = kNmeaTcpPort;
         rest = rest.mid(6);
     } else if (rest.startsWith(QLatin1String("gpsd://"))) {
         rest = rest.mid(7);
     }
     if (rest.isEmpty())
-        return text.isEmpty() ? std::optional<SourceSpec>(spec) : std::nullopt;
-    if (!SplitHostPort(rest, spec.host, spec.port))
+        return text.isEmpty() ? std::optional<SourceChoice>(choice) : std::nullopt;
+    if (!SplitHostPort(rest, choice.host, choice.port))
         return std::nullopt;
-    return spec;
+    return choice;
 }
 
-SourceSpec LoadSource(QSettings& settings)
+SourceChoice LoadSource(QSettings& settings)
 {
-    SourceSpec spec;
+    SourceChoice choice;
     const QString kind = settings.value(kKind).toString();
     if (kind == QLatin1String("none")) {
-        spec.kind = SourceKind::None;
-        return spec;
+        choice.kind = SourceKind::None;
+        return choice;
     }
     const QString host = settings.value(kHost).toString();
     const uint port = settings.value(kPort).toUInt();
     const QString device = settings.value(kDevice).toString();
     const int baud = settings.value(kBaud).toInt();
     if (kind == QLatin1String("gpsd") || kind == QLatin1String("tcp")) {
-        spec.kind = kind == QLatin1String("gpsd") ? SourceKind::Gpsd : SourceKind::NmeaTcp;
+        choice.kind = kind == QLatin1String("gpsd") ? SourceKind::Gpsd : SourceKind::NmeaTcp;
         if (!host.isEmpty())
-            spec.host = host;
-        spec.port = port > 0 && port <= 65535 ? static_cast<quint16>(port)
-                                              : (spec.kind == SourceKind::Gpsd ? kGpsdPort : kNmeaTcpPort);
+            choice.host = host;
+        choice.port = port > 0 && port <= 65535 ? static_cast<quint16>(port)
+                                              : (choice.kind == SourceKind::Gpsd ? kGpsdPort : kNmeaTcpPort);
     } else if (kind == QLatin1String("serial") && !device.isEmpty()) {
-        spec.kind = SourceKind::NmeaSerial;
-        spec.device = device;
-        spec.baud = baud > 0 ? baud : kDefaultBaud;
+        choice.kind = SourceKind::NmeaSerial;
+        choice.device = device;
+        choice.baud = baud > 0 ? baud : kDefaultBaud;
     }
-    return spec;
+    return choice;
 }
 
-void SaveSource(QSettings& settings, const SourceSpec& source)
+void SaveSource(QSettings& settings, const SourceChoice& source)
 {
     static const char* const kNames[] = {"none", "gpsd", "tcp", "serial"};
     settings.setValue(kKind, QLatin1String(kNames[static_cast<int>(source.kind)]));

@@ -17,7 +17,7 @@ inline constexpr quint16 kGpsdPort = 2947;
 inline constexpr quint16 kNmeaTcpPort = 10110;
 inline constexpr int kDefaultBaud = 4800;
 
-struct SourceSpec {
+struct SourceChoice {
     SourceKind kind = SourceKind::Gpsd;
     QString host = QStringLiteral("localhost");
     quint16 port = kGpsdPort;
@@ -27,17 +27,17 @@ struct SourceSpec {
     // "gpsd at localhost:2947", "NMEA at tcp://boat.local:10110",
     // "NMEA on /dev/ttyUSB0 at 4800 baud", "no GPS source".
     QString Describe() const;
-    friend bool operator==(const SourceSpec&, const SourceSpec&) = default;
+    friend bool operator==(const SourceChoice&, const SourceChoice&) = default;
 };
 
 // The command-line form: "HOST:PORT" (or "HOST", or ":PORT") of a gpsd,
 // "tcp://HOST:PORT" for NMEA over TCP, a path starting with "/" for a serial
 // device (at `baud`). Nothing for a text that is none of these.
-std::optional<SourceSpec> ParseSourceArgument(const QString& text, int baud = kDefaultBaud);
+std::optional<SourceChoice> ParseSourceArgument(const QString& text, int baud = kDefaultBaud);
 
 // The stored choice; the default source (gpsd at localhost:2947) when none
 // is stored or the stored one does not make sense.
-SourceSpec LoadSource(QSettings& settings);
-void SaveSource(QSettings& settings, const SourceSpec& source);
+SourceChoice LoadSource(QSettings& settings);
+void SaveSource(QSettings& settings, const SourceChoice& source);
 
 }  // namespace gps

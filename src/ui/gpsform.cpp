@@ -87,7 +87,7 @@ TGpsForm::TGpsForm(gps::Client* client, QWidget* parent) : QDialog(parent), clie
     });
 }
 
-void TGpsForm::SetSource(const gps::SourceSpec& source)
+void TGpsForm::SetSource(const gps::SourceChoice& source)
 {
     // The serial ports present now, the chosen one first.
     SerialDevice->clear();
@@ -114,29 +114,29 @@ void TGpsForm::SetSource(const gps::SourceSpec& source)
     }
 }
 
-gps::SourceSpec TGpsForm::ChosenSource() const
+gps::SourceChoice TGpsForm::ChosenSource() const
 {
-    gps::SourceSpec spec;
+    gps::SourceChoice choice;
     if (NoGps->isChecked()) {
-        spec.kind = gps::SourceKind::None;
+        choice.kind = gps::SourceKind::None;
     } else if (NmeaTcp->isChecked()) {
-        spec.kind = gps::SourceKind::NmeaTcp;
-        spec.host = TcpHost->text().trimmed();
-        spec.port = static_cast<quint16>(TcpPort->value());
+        choice.kind = gps::SourceKind::NmeaTcp;
+        choice.host = TcpHost->text().trimmed();
+        choice.port = static_cast<quint16>(TcpPort->value());
     } else if (NmeaSerial->isChecked()) {
-        spec.kind = gps::SourceKind::NmeaSerial;
-        spec.device = SerialDevice->currentText().trimmed();
-        spec.baud = SerialBaud->currentData().isValid() ? SerialBaud->currentData().toInt() : SerialBaud->currentText().toInt();
+        choice.kind = gps::SourceKind::NmeaSerial;
+        choice.device = SerialDevice->currentText().trimmed();
+        choice.baud = SerialBaud->currentData().isValid() ? SerialBaud->currentData().toInt() : SerialBaud->currentText().toInt();
     } else {
-        spec.kind = gps::SourceKind::Gpsd;
-        spec.host = GpsdHost->text().trimmed();
-        spec.port = static_cast<quint16>(GpsdPort->value());
+        choice.kind = gps::SourceKind::Gpsd;
+        choice.host = GpsdHost->text().trimmed();
+        choice.port = static_cast<quint16>(GpsdPort->value());
     }
-    if (spec.host.isEmpty())
-        spec.host = QStringLiteral("localhost");
-    if (spec.kind == gps::SourceKind::NmeaSerial && spec.device.isEmpty())
-        spec.kind = gps::SourceKind::None;
-    return spec;
+    if (choice.host.isEmpty())
+        choice.host = QStringLiteral("localhost");
+    if (choice.kind == gps::SourceKind::NmeaSerial && choice.device.isEmpty())
+        choice.kind = gps::SourceKind::None;
+    return choice;
 }
 
 void TGpsForm::Refresh()

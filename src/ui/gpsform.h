@@ -28,9 +28,9 @@ public:
     TGpsForm(gps::Client* client, QWidget* parent = nullptr);
 
     // Shows `source` in the controls.
-    void SetSource(const gps::SourceSpec& source);
+    void SetSource(const gps::SourceChoice& source);
     // The source the controls describe.
-    gps::SourceSpec ChosenSource() const;
+    gps::SourceChoice ChosenSource() const;
     // Refreshes the state and the counters.
     void Refresh();
 

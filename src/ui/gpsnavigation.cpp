@@ -133,7 +133,7 @@ void GpsNavigation::GpsSettingsClick()
     dialog->SetSource(Client()->Source());
     if (RunModal(*dialog) != QDialog::Accepted)
         return;
-    const gps::SourceSpec chosen = dialog->ChosenSource();
+    const gps::SourceChoice chosen = dialog->ChosenSource();
     QSettings settings;
     gps::SaveSource(settings, chosen);
     if (!(chosen == client_->Source()))

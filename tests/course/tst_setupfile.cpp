@@ -3,6 +3,7 @@
 // writes that are whole, in CR LF and atomic.
 #include "course/setupfile.h"
 #include "platform/errors.h"
+#include "support/writeprotect.h"
 
 #include <QDir>
 #include <QFile>
@@ -312,15 +313,19 @@ void TestSetupFile::writeIsWholeInCrLf()
 
 void TestSetupFile::failedWriteLeavesTheOldFile()
 {
-    if (geteuid() == 0)
-        QSKIP("running as root: a read-only directory does not stop root from writing");
+    const QString dir = program_->filePath(QStringLiteral("readonly"));
+    WriteProtect folder(dir);
+    if (!folder.Reason().isEmpty())
+        QSKIP(qPrintable(folder.Reason()));
+    const QString setup = dir + QStringLiteral("/Setup.dat");
     const QByteArray old("[SetupFile. DO NOT EDIT]\r\nA\r\n/a.crs\r\n");
-    WriteBytes(Setup(), old);
-    QVERIFY(QFile::setPermissions(program_->path(), QFile::ReadOwner | QFile::ExeOwner));
-    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::WriteSetupLines(program_->path(), {kHeader}));
-    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::RegenerateSetupFile(program_->path()));
-    QCOMPARE(ReadBytes(Setup()), old);
-    QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Setup.dat"});
+    WriteBytes(setup, old);
+    QVERIFY(folder.Protect());
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::WriteSetupLines(dir, {kHeader}));
+    QVERIFY_THROWS_EXCEPTION(plat::FileError, course::RegenerateSetupFile(dir));
+    folder.Release();
+    QCOMPARE(ReadBytes(setup), old);
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"Setup.dat"});
 }
 
 // What a writer killed between naming its temporary file and the rename

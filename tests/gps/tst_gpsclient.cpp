@@ -19,21 +19,21 @@ constexpr double kLat = 55 + 40.1234 / 60;
 constexpr double kLon = 12 + 34.5678 / 60;
 constexpr int kWaitMs = 20000;
 
-gps::SourceSpec Gpsd(quint16 port)
+gps::SourceChoice Gpsd(quint16 port)
 {
-    gps::SourceSpec spec;
-    spec.host = QStringLiteral("localhost");
-    spec.port = port;
-    return spec;
+    gps::SourceChoice choice;
+    choice.host = QStringLiteral("localhost");
+    choice.port = port;
+    return choice;
 }
 
-gps::SourceSpec NmeaTcp(quint16 port)
+gps::SourceChoice NmeaTcp(quint16 port)
 {
-    gps::SourceSpec spec;
-    spec.kind = gps::SourceKind::NmeaTcp;
-    spec.host = QStringLiteral("127.0.0.1");
-    spec.port = port;
-    return spec;
+    gps::SourceChoice choice;
+    choice.kind = gps::SourceKind::NmeaTcp;
+    choice.host = QStringLiteral("127.0.0.1");
+    choice.port = port;
+    return choice;
 }
 
 QByteArray Rmc(int second, const char* lat = "5540.1234", const char* lon = "01234.5678", char status = 'A')
@@ -107,7 +107,7 @@ void TestGpsClient::gpsdThatDoesNotAnswer()
     QVERIFY(!client.UsableFix(&why));
     QCOMPARE(why, QString("No GPS fix: gpsd at localhost:%1 does not answer").arg(port));
 
-    gps::SourceSpec none;
+    gps::SourceChoice none;
     none.kind = gps::SourceKind::None;
     client.SetSource(none);
     QCOMPARE(client.State(), gps::LinkState::NoSource);
@@ -252,20 +252,20 @@ void TestGpsClient::nmeaFromASerialDevice()
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
         QSKIP("no pseudo terminal for a serial device");
     gps::Client client;
-    gps::SourceSpec spec;
-    spec.kind = gps::SourceKind::NmeaSerial;
-    spec.device = QString::fromLocal8Bit(name);
-    spec.baud = 4800;
-    client.SetSource(spec);
+    gps::SourceChoice choice;
+    choice.kind = gps::SourceKind::NmeaSerial;
+    choice.device = QString::fromLocal8Bit(name);
+    choice.baud = 4800;
+    client.SetSource(choice);
     QTRY_COMPARE_WITH_TIMEOUT(client.State(), gps::LinkState::Connected, kWaitMs);
     const QByteArray sentences = Rmc(0) + Rmc(1).left(20) + "\r\n" + Rmc(2);
     QCOMPARE(::write(master, sentences.constData(), static_cast<size_t>(sentences.size())), sentences.size());
     QTRY_VERIFY_WITH_TIMEOUT(client.LastFix().has_value(), kWaitMs);
     QVERIFY(std::fabs(client.LastFix()->lat - kLat) < 1e-9);
     QVERIFY(client.Counts().cut >= 1);
-    QVERIFY(client.StatusText().startsWith("NMEA on " + spec.device + " at 4800 baud: 2D fix"));
-    spec.kind = gps::SourceKind::None;
-    client.SetSource(spec);
+    QVERIFY(client.StatusText().startsWith("NMEA on " + choice.device + " at 4800 baud: 2D fix"));
+    choice.kind = gps::SourceKind::None;
+    client.SetSource(choice);
     ::close(slave);
     ::close(master);
 }

@@ -165,10 +165,10 @@ void TestGpsParts::sourceArguments()
     QFETCH(QString, argument);
     QFETCH(bool, valid);
     QFETCH(QString, described);
-    const std::optional<gps::SourceSpec> spec = gps::ParseSourceArgument(argument, 9600);
-    QCOMPARE(spec.has_value(), valid);
-    if (spec)
-        QCOMPARE(spec->Describe(), described);
+    const std::optional<gps::SourceChoice> choice = gps::ParseSourceArgument(argument, 9600);
+    QCOMPARE(choice.has_value(), valid);
+    if (choice)
+        QCOMPARE(choice->Describe(), described);
 }
 
 void TestGpsParts::sourceIsStoredAndReadBack()
@@ -177,11 +177,11 @@ void TestGpsParts::sourceIsStoredAndReadBack()
     QSettings settings(dir.filePath("gps.conf"), QSettings::IniFormat);
     QCOMPARE(gps::LoadSource(settings).Describe(), QString("gpsd at localhost:2947"));
     for (const QString& argument : {QString("tcp://10.0.0.1:2000"), QString("/dev/ttyS1"), QString("host:1234")}) {
-        const gps::SourceSpec spec = *gps::ParseSourceArgument(argument, 38400);
-        gps::SaveSource(settings, spec);
-        QCOMPARE(gps::LoadSource(settings), spec);
+        const gps::SourceChoice choice = *gps::ParseSourceArgument(argument, 38400);
+        gps::SaveSource(settings, choice);
+        QCOMPARE(gps::LoadSource(settings), choice);
     }
-    gps::SourceSpec none;
+    gps::SourceChoice none;
     none.kind = gps::SourceKind::None;
     gps::SaveSource(settings, none);
     QCOMPARE(gps::LoadSource(settings).kind, gps::SourceKind::None);

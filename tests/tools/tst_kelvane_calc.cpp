@@ -15,6 +15,7 @@
 #include "platform/convert.h"
 #include "platform/version.h"
 #include "gps/gpstest.h"
+#include "support/writeprotect.h"
 
 #include <QDir>
 #include <QFile>
@@ -938,16 +939,21 @@ void TestKelvaneCalc::refusedRangesAndFilesWriteNothing()
 
 void TestKelvaneCalc::readOnlyFileIsKept()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root: a read-only file does not stop root");
-    const QString path = dir_.filePath(QStringLiteral("readonly.csv"));
+    WriteProtect folder(dir_.filePath(QStringLiteral("readonly")));
+    if (!folder.Reason().isEmpty())
+        QSKIP(qPrintable(folder.Reason()));
+    const QString path = dir_.filePath(QStringLiteral("readonly/readonly.csv"));
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("kept\n");
     }
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    // The file's own bits do not stop root: there the folder refuses instead.
+    if (::geteuid() == 0)
+        QVERIFY(folder.Protect());
     const Result r = Run(QStringList{kFixture, "--output", "csv", "--output-file", path} + CalcArgs());
+    folder.Release();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(path.toUtf8()), r.err.constData());

@@ -4,6 +4,8 @@
 // Calculate for every wind and change nothing in the window.
 #include "uifixture.h"
 
+#include "support/writeprotect.h"
+
 #include "export/degrees.h"
 #include "export/positionfiles.h"
 #include "ui/cribsheetdialog.h"
@@ -254,20 +256,21 @@ void TestFileMenu::failedExportLeavesTheOldFile()
 
 void TestFileMenu::readOnlyFolderKeepsTheOldFile()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root: a read-only folder does not stop root");
+    WriteProtect folder(out_.filePath(QStringLiteral("readonly")));
+    if (!folder.Reason().isEmpty())
+        QSKIP(qPrintable(folder.Reason()));
     ProgramFixture f;
     Start(f);
     Calculate(f, "0");
-    const QString old = out_.filePath(QStringLiteral("kept.gpx"));
+    const QString old = out_.filePath(QStringLiteral("readonly/kept.gpx"));
     {
         QFile file(old);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("earlier export\n");
     }
-    QVERIFY(QFile::setPermissions(out_.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(folder.Protect());
     ui::Guarded([&] { menu_->ExportTo(old, false); });
-    QFile::setPermissions(out_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    folder.Release();
     QCOMPARE(f.messages.messages.size(), 1);
     QVERIFY(f.messages.messages.front().text.contains(QDir::toNativeSeparators(old)));
     QCOMPARE(ReadAll(old), QByteArray("earlier export\n"));

@@ -32,13 +32,13 @@ void Leave(ui::TMainForm* m, QWidget* field)
 
 ui::GpsNavigation* Navigation(ui::TMainForm* m) { return m->findChild<ui::GpsNavigation*>(); }
 
-gps::SourceSpec Source(gps::SourceKind kind, quint16 port)
+gps::SourceChoice Source(gps::SourceKind kind, quint16 port)
 {
-    gps::SourceSpec spec;
-    spec.kind = kind;
-    spec.host = kind == gps::SourceKind::Gpsd ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
-    spec.port = port;
-    return spec;
+    gps::SourceChoice choice;
+    choice.kind = kind;
+    choice.host = kind == gps::SourceKind::Gpsd ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
+    choice.port = port;
+    return choice;
 }
 
 // An RMC sentence at a position in signed degrees (minutes to 1e-6).
