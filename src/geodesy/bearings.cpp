@@ -17,25 +17,25 @@ namespace geodesy {
 
 namespace {
 
-using MaybeLatLon = std::optional<LatLon>;
+using MaybePlace = std::optional<Place>;
 
-QList<MaybeLatLon> ReadPositions(const ShownResult& result)
+QList<MaybePlace> ReadPositions(const ShownResult& result)
 {
-    QList<MaybeLatLon> positions;
+    QList<MaybePlace> positions;
     positions.reserve(result.names.size());
     for (qsizetype k = 0; k < result.names.size(); ++k) {
         const std::optional<double> lat = ReadShownPosition(result.latitudes.value(k), false, result.format);
         const std::optional<double> lon = ReadShownPosition(result.longitudes.value(k), true, result.format);
-        positions.append(lat && lon ? MaybeLatLon(LatLon{*lat, *lon}) : std::nullopt);
+        positions.append(lat && lon ? MaybePlace(PlaceAt(*lat, *lon)) : std::nullopt);
     }
     return positions;
 }
 
-MaybeMeasurement Between(const MaybeLatLon& from, const MaybeLatLon& to)
+MaybeMeasurement Between(const MaybePlace& from, const MaybePlace& to)
 {
     if (!from || !to)
         return std::nullopt;
-    return Measure(from->lat, from->lon, to->lat, to->lon);
+    return Measure(*from, *to);
 }
 
 QString DistanceCaption(int unit)
@@ -117,12 +117,12 @@ Bearings MeasureResult(const ShownResult& result, const ShownResult* previous, c
 {
     Bearings out;
     const qsizetype n = result.names.size();
-    const QList<MaybeLatLon> positions = ReadPositions(result);
+    const QList<MaybePlace> positions = ReadPositions(result);
     const qsizetype ref = result.names.indexOf(result.reference);
     // A pointer rather than a copied optional: GCC 12 takes a copied
     // optional's members for uninitialised here (-Wmaybe-uninitialized).
-    const MaybeLatLon* origin = ref >= 0 && positions[ref] ? &positions[ref] : nullptr;
-    static const MaybeLatLon kNowhere;
+    const MaybePlace* origin = ref >= 0 && positions[ref] ? &positions[ref] : nullptr;
+    static const MaybePlace kNowhere;
 
     out.fromReference.reserve(n);
     for (qsizetype k = 0; k < n; ++k)
@@ -143,7 +143,7 @@ Bearings MeasureResult(const ShownResult& result, const ShownResult* previous, c
         out.legsTotalMetres = total;
 
     if (previous) {
-        const QList<MaybeLatLon> before = ReadPositions(*previous);
+        const QList<MaybePlace> before = ReadPositions(*previous);
         // The k-th buoy of a name in the new result moved from the k-th buoy
         // of that name in the old one.
         QHash<QString, QList<qsizetype>> oldRows;
@@ -170,11 +170,11 @@ Bearings MeasureResult(const ShownResult& result, const ShownResult* previous, c
                 // too far apart for the local distance.
                 const FlatPolar& polar = (*flat)[k];
                 const Measurement& p = *out.fromReference[k].measurement;
-                difference = DistanceNear((*origin)->lat, p.distanceMetres, p.trueBearingDeg, polar.distanceMetres,
+                difference = DistanceNear(**origin, p.distanceMetres, p.trueBearingDeg, polar.distanceMetres,
                                           polar.trueBearingDeg);
                 if (!difference) {
                     const LatLon q = Destination((*origin)->lat, (*origin)->lon, polar.trueBearingDeg, polar.distanceMetres);
-                    difference = Measure(positions[k]->lat, positions[k]->lon, q.lat, q.lon).distanceMetres;
+                    difference = Measure(*positions[k], PlaceAt(q.lat, q.lon)).distanceMetres;
                 }
                 if (!out.largestDifference || *difference > *out.largestDifference)
                     out.largestDifference = difference;

@@ -26,7 +26,35 @@ struct Measurement {
 };
 
 // WGS84 inverse problem. Coincident points give distance 0 and defined false.
+// Lines from 1 m to 100 km are measured by MeasureShort, which agrees with
+// the geodesic to better than 0.01 mm and 1e-7 degrees; all others by
+// MeasureInverse.
 Measurement Measure(double lat1, double lon1, double lat2, double lon2);
+
+// A point with what MeasureShort needs of it worked out once, for measuring
+// many lines from and to it: its geocentric position, the sines and cosines
+// that give the local east and north there, and the ellipsoid's curvatures.
+struct Place {
+    double lat = 0;
+    double lon = 0;
+    double x = 0, y = 0, z = 0;  // geocentric, metres
+    double sinLat = 0, cosLat = 1, sinLon = 0, cosLon = 1;
+    double meridianCurvature = 0;  // 1/M and 1/N: the curvatures of the meridian
+    double primeCurvature = 0;     // and of the prime vertical, per metre
+};
+Place PlaceAt(double lat, double lon);
+
+// Measure, from places.
+Measurement Measure(const Place& from, const Place& to);
+
+// The short-line method: from the chord between the two points in
+// geocentric coordinates (see geodesic.cpp for the method and its error
+// bound). Nothing when the line is shorter than 1 m or longer than 100 km,
+// or a latitude lies beyond a pole.
+std::optional<Measurement> MeasureShort(const Place& from, const Place& to);
+
+// GeographicLib's Geodesic::Inverse, for every line.
+Measurement MeasureInverse(double lat1, double lon1, double lat2, double lon2);
 
 struct LatLon {
     double lat = 0;
@@ -45,6 +73,8 @@ LatLon Destination(double lat, double lon, double trueBearingDeg, double distanc
 // points are too far from the origin or from each other for the result to
 // be good to 0.01 mm; measure the distance with Measure then.
 std::optional<double> DistanceNear(double originLat, double distance1, double bearing1, double distance2, double bearing2);
+std::optional<double> DistanceNear(const Place& origin, double distance1, double bearing1, double distance2,
+                                   double bearing2);
 
 // A position text as the grid shows it, read with geo::ParsePosition in
 // `format` (0 "DD.MM,MMM X", else "DD.MM.SS,S X"), to signed degrees. Also

@@ -44,7 +44,9 @@ inline QList<QList<double>> Run(const QStringList& options, const QStringList& l
     return out.size() == lines.size() ? out : QList<QList<double>>{};
 }
 
-inline QString Number(double value) { return QString::number(value, 'g', 17); }
+// Fixed notation: GeodSolve does not read an exponent ("1e-13" is taken
+// for some -12 degrees).
+inline QString Number(double value) { return QString::number(value, 'f', 15); }
 
 // Inverse problems: per pair {distance m, azimuth in 0..360}.
 struct Inverse {
