@@ -5,12 +5,12 @@
 // earlier result.
 //
 // Each is timed side by side with two yardsticks in the same rounds: the
-// 1,000-buoy calculation itself (CalculateGrid), and 1,000 bare WGS84 inverse
-// problems (geodesy::Measure), the unit of work of every table: the tables
-// solve two inverse problems per buoy (from the reference and the leg; the
-// flat-earth difference is a local distance from the first). Printed: the
-// absolute times (min, median, max of the rounds) and the ratios of the
-// medians. Goal: the tables for 1,000 buoys under 1 ms.
+// 1,000-buoy calculation itself (CalculateGrid), and 1,000 of GeographicLib's
+// WGS84 inverse problems (geodesy::MeasureInverse). The tables measure two
+// lines per buoy (from the reference and the leg), short ones by the
+// short-line method, and the flat-earth difference as a local distance from
+// the first. Printed: the absolute times (min, median, max of the rounds)
+// and the ratios of the medians. Goal: the tables for 1,000 buoys under 1 ms.
 #include "bench.h"
 
 #include "calc/calculation.h"
@@ -96,7 +96,7 @@ int main()
         inverses.ms.push_back(TimeMs(calls, [&] {
             double sum = 0;
             for (const geodesy::LatLon& p : points)
-                sum += geodesy::Measure(points[0].lat, points[0].lon, p.lat, p.lon).distanceMetres;
+                sum += geodesy::MeasureInverse(points[0].lat, points[0].lon, p.lat, p.lon).distanceMetres;
             bench::Keep(sum);
         }));
     }
@@ -104,7 +104,7 @@ int main()
         Print(*s);
     const double t = bench::Median(tables.ms);
     std::printf("%-48s %10.2f x\n", "ratio tables / CalculateGrid", t / bench::Median(calculation.ms));
-    std::printf("%-48s %10.2f x    (2 inverse problems per buoy)\n", "ratio tables / 1000 inverse problems",
+    std::printf("%-48s %10.2f x    (2 lines per buoy)\n", "ratio tables / 1000 inverse problems",
                 t / bench::Median(inverses.ms));
     std::printf("%-48s %10s\n", "tables for 1000 buoys under 1 ms", t < 1 ? "yes" : "NO");
     return 0;

@@ -68,9 +68,10 @@ public:
             if (!Field(3, u' ', thousandths))
                 return std::nullopt;
             // "5" is 500 thousandths, "05" 50, as the parser scales them.
-            if (at_ - start == 2)
+            const qsizetype digits = at_ - 1 - start;
+            if (digits == 1)
                 thousandths *= 100;
-            else if (at_ - start == 3)
+            else if (digits == 2)
                 thousandths *= 10;
             value = geo::Real48::Store(degrees + (minutes + thousandths * kThousandth) * kSixtieth);
         } else {
@@ -165,7 +166,7 @@ Place PlaceAt(double lat, double lon)
 // angle to it of
 //   -(e'^2/12) (c/N)^2 N k cos^2(phi) sin(2a) + (e'^2/24) (c/N)^3 sin(phi) cos(phi) sin(a)
 // plus terms of the order e'^2 (c/N)^4 and e'^4 (c/N)^2, which are below
-// 3e-8 degrees at 100 km (the tests find about 1e-10); the two terms are
+// 3e-8 degrees at 100 km (the tests find at most 3e-10); the two terms are
 // added. Without them the angle is still at most e'^2 (c/N)^2 / 12, 8e-6
 // degrees at 100 km. The chord's few nanometres turn the bearing by at most
 // 1e-8 / c radians, 6e-7 degrees for the shortest line measured so (1 m).

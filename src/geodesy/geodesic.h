@@ -27,8 +27,8 @@ struct Measurement {
 
 // WGS84 inverse problem. Coincident points give distance 0 and defined false.
 // Lines from 1 m to 100 km are measured by MeasureShort, which agrees with
-// the geodesic to better than 0.01 mm and 1e-7 degrees; all others by
-// MeasureInverse.
+// the inverse problem to 5 um and 3e-8 degrees (up to 6e-7 degrees on lines
+// of a few metres, from rounding); all others by MeasureInverse.
 Measurement Measure(double lat1, double lon1, double lat2, double lon2);
 
 // A point with what MeasureShort needs of it worked out once, for measuring

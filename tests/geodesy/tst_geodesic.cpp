@@ -1,9 +1,11 @@
 // The geodesic core: inverse and direct problems against GeodSolve, the
-// bearing and distance texts, shown position texts beyond the parser's
-// limits, and the magnetic variation text with its field checks.
+// short-line method against the inverse problem, the bearing and distance
+// texts, shown position texts (beyond the parser's limits, and read as the
+// parser reads them), and the magnetic variation text with its field checks.
 #include "geodesy/geodesic.h"
 #include "geodsolve.h"
 
+#include "geo/position.h"
 #include "platform/convert.h"
 
 #include <QTest>
@@ -21,6 +23,8 @@ private slots:
     void agreesWithGeodSolve_data();
     void agreesWithGeodSolve();
     void coincidentPointsHaveNoBearing();
+    void shortLinesAgreeWithInverse_data();
+    void shortLinesAgreeWithInverse();
     void distanceNearAgreesWithInverse_data();
     void distanceNearAgreesWithInverse();
     void bearingTexts_data();
@@ -30,6 +34,8 @@ private slots:
     void textsUseTheDecimalSeparator();
     void shownPositions_data();
     void shownPositions();
+    void shownPositionsReadAsTheParserReads_data();
+    void shownPositionsReadAsTheParserReads();
     void variation_data();
     void variation();
     void magneticBearing_data();
@@ -100,6 +106,71 @@ void TestGeodesic::coincidentPointsHaveNoBearing()
     QVERIFY(!geodesy::Measure(-16.5, 180, -16.5, -180).defined);
 }
 
+void TestGeodesic::shortLinesAgreeWithInverse_data()
+{
+    // From (lat, lon) a line of `length` metres at every bearing; `isShort`:
+    // measured by the short-line method, else by the inverse problem.
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<bool>("isShort");
+    QTest::newRow("just over 1 m, the shortest") << 55.67 << 9.08 << 1.000001 << true;
+    QTest::newRow("just under 1 m") << 55.67 << 9.08 << 0.999 << false;
+    QTest::newRow("1 NM") << 55.67 << 9.08 << 1852.0 << true;
+    QTest::newRow("10 NM on the equator") << 0.0 << 0.0 << 18520.0 << true;
+    QTest::newRow("10 NM at 45 south") << -45.0 << 120.0 << 18520.0 << true;
+    QTest::newRow("40 km at 30 north") << 30.0 << -60.0 << 40000.0 << true;
+    QTest::newRow("99.9 km at 60 north") << 60.0 << 5.0 << 99900.0 << true;
+    QTest::newRow("just over 100 km") << 60.0 << 5.0 << 100100.0 << false;
+    QTest::newRow("1000 km") << 60.0 << 5.0 << 1e6 << false;
+    QTest::newRow("half way round") << 10.0 << 5.0 << 2e7 << false;
+    QTest::newRow("across the 180th meridian") << -16.5 << 179.99 << 5000.0 << true;
+    QTest::newRow("from an unwrapped longitude") << -16.5 << 180.5 << 5000.0 << true;
+    QTest::newRow("10 NM at 89 north") << 89.0 << 0.0 << 18520.0 << true;
+    QTest::newRow("99 km at 89 north, some over the top") << 89.0 << 40.0 << 99000.0 << true;
+    QTest::newRow("1 km from 89.999 north") << 89.999 << -70.0 << 1000.0 << true;
+    QTest::newRow("from the north pole") << 90.0 << 30.0 << 3000.0 << true;
+    QTest::newRow("from the south pole") << -90.0 << -150.0 << 50000.0 << true;
+}
+
+void TestGeodesic::shortLinesAgreeWithInverse()
+{
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(double, length);
+    QFETCH(bool, isShort);
+    // The bounds of geodesic.cpp: 5 um at 100 km; 3e-8 degrees for the
+    // method and 1e-8 m / length radians for the rounding of the chord.
+    const double distanceBound = 5e-6;
+    const double bearingBound = 3e-8 + 1e-8 / length * 180 / M_PI;
+    for (int step = 0; step < 96; ++step) {
+        const double bearing = step * 3.75 + (step % 2 ? 0.3 : 0);  // on and off the axes and the diagonals
+        const geodesy::LatLon to = geodesy::Destination(lat, lon, bearing, length);
+        const geodesy::Place from = geodesy::PlaceAt(lat, lon);
+        const geodesy::Place there = geodesy::PlaceAt(to.lat, to.lon);
+        const Measurement inverse = geodesy::MeasureInverse(lat, lon, to.lat, to.lon);
+        const std::optional<Measurement> fast = geodesy::MeasureShort(from, there);
+        const Measurement measured = geodesy::Measure(from, there);
+        const QString where = QStringLiteral("bearing %1 to %2 %3").arg(bearing).arg(to.lat, 0, 'f', 9).arg(to.lon, 0, 'f', 9);
+        QVERIFY2(fast.has_value() == isShort, qPrintable(where));
+        if (!isShort) {
+            QVERIFY2(measured.distanceMetres == inverse.distanceMetres && measured.trueBearingDeg == inverse.trueBearingDeg,
+                     qPrintable(where));
+            continue;
+        }
+        QVERIFY(fast->defined);
+        QVERIFY2(measured.distanceMetres == fast->distanceMetres && measured.trueBearingDeg == fast->trueBearingDeg,
+                 qPrintable(where));
+        QVERIFY2(std::fabs(fast->distanceMetres - inverse.distanceMetres) <= distanceBound,
+                 qPrintable(QStringLiteral("%1: %2 m, inverse %3 m").arg(where).arg(fast->distanceMetres, 0, 'f', 9)
+                                .arg(inverse.distanceMetres, 0, 'f', 9)));
+        QVERIFY2(fast->trueBearingDeg >= 0 && fast->trueBearingDeg < 360, qPrintable(where));
+        QVERIFY2(geodsolve::BearingGap(fast->trueBearingDeg, inverse.trueBearingDeg) <= bearingBound,
+                 qPrintable(QStringLiteral("%1: %2 deg, inverse %3 deg").arg(where).arg(fast->trueBearingDeg, 0, 'f', 12)
+                                .arg(inverse.trueBearingDeg, 0, 'f', 12)));
+    }
+}
+
 void TestGeodesic::distanceNearAgreesWithInverse_data()
 {
     // Two points seen from an origin: Q at `distance` and `bearing`, P at
@@ -135,7 +206,7 @@ void TestGeodesic::distanceNearAgreesWithInverse()
     const double bearingP = std::fmod(bearing + dt, 360.0);
     const geodesy::LatLon q = geodesy::Destination(lat, lon, bearing, distance);
     const geodesy::LatLon p = geodesy::Destination(lat, lon, bearingP, distance + dd);
-    const double expected = geodesy::Measure(p.lat, p.lon, q.lat, q.lon).distanceMetres;
+    const double expected = geodesy::MeasureInverse(p.lat, p.lon, q.lat, q.lon).distanceMetres;
     const std::optional<double> near = geodesy::DistanceNear(lat, distance + dd, bearingP, distance, bearing);
     QCOMPARE(near.has_value(), local);
     if (near)
@@ -229,6 +300,59 @@ void TestGeodesic::shownPositions()
     QCOMPARE(value.has_value(), readable);
     if (readable)
         QVERIFY2(std::fabs(*value - degrees) < 1e-9, qPrintable(QString::number(*value, 'f', 12)));
+}
+
+void TestGeodesic::shownPositionsReadAsTheParserReads_data()
+{
+    // Every minute and thousandth (or second and tenth) of the given
+    // degrees, in both hemispheres, and texts of other shapes that the parser
+    // reads all the same.
+    QTest::addColumn<bool>("longitude");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QList<int>>("degrees");
+    QTest::addColumn<QStringList>("others");
+    QTest::newRow("latitudes, minutes") << false << 0 << QList<int>{0, 1, 9, 43, 55, 89}
+                                        << QStringList{"55.4,5 N", "55.40,05 S", "5.40,123 N", "089.59,999 N",
+                                                       "+55.40,123 N", " 55.40,123 N", "55.040,123 N", "55.40,0123 N"};
+    QTest::newRow("longitudes, minutes") << true << 0 << QList<int>{0, 9, 100, 179}
+                                         << QStringList{"9.05,1 E", "179.59,99 W", "0179.00,000 E", "09.05,120 W"};
+    QTest::newRow("latitudes, seconds") << false << 1 << QList<int>{0, 55, 89}
+                                        << QStringList{"55.40.30,25 N", "55.4.3,5 S", "55.40.30,005 N", "-55.40.30,5 N"};
+    QTest::newRow("longitudes, seconds") << true << 1 << QList<int>{9, 179} << QStringList{"179.59.59,9 W", "9.5.7,2 E"};
+}
+
+void TestGeodesic::shownPositionsReadAsTheParserReads()
+{
+    QFETCH(bool, longitude);
+    QFETCH(int, format);
+    QFETCH(QList<int>, degrees);
+    QFETCH(QStringList, others);
+    QStringList texts = others;
+    const QString east = longitude ? QStringLiteral(" E") : QStringLiteral(" N");
+    const QString west = longitude ? QStringLiteral(" W") : QStringLiteral(" S");
+    for (const int d : std::as_const(degrees)) {
+        for (int minutes = 0; minutes < 60; ++minutes) {
+            const QString head = QStringLiteral("%1.%2").arg(d, longitude ? 3 : 2, 10, QLatin1Char('0')).arg(minutes, 2, 10, QLatin1Char('0'));
+            if (format == 0) {
+                for (int thousandths = 0; thousandths < 1000; thousandths += d % 2 ? 7 : 1) {
+                    const QString text = head + QStringLiteral(",%1").arg(thousandths, 3, 10, QLatin1Char('0'));
+                    texts << text + east << text + west;
+                }
+            } else {
+                for (int seconds = 0; seconds < 60; ++seconds)
+                    for (int tenths = 0; tenths < 10; ++tenths) {
+                        const QString text = head + QStringLiteral(".%1,%2").arg(seconds, 2, 10, QLatin1Char('0')).arg(tenths);
+                        texts << text + east << text + west;
+                    }
+            }
+        }
+    }
+    for (const QString& text : std::as_const(texts)) {
+        const geo::Real48 parsed = geo::ParsePosition(text, longitude, format);
+        QVERIFY2(!geo::IsPositionFailure(parsed), qPrintable(text));
+        const std::optional<double> read = geodesy::ReadShownPosition(text, longitude, format);
+        QVERIFY2(read && *read == static_cast<double>(static_cast<geo::Extended>(parsed)), qPrintable(text));
+    }
 }
 
 void TestGeodesic::variation_data()
