@@ -2,7 +2,6 @@
 
 #include "calc/undo.h"
 #include "core/state.h"
-#include "course/course.h"
 #include "platform/messages.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
@@ -133,8 +132,9 @@ public:
     {
         setObjectName(QStringLiteral("BearingsTracker"));
         connect(main, &TMainForm::ResultCalculated, this,
-                [this](const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced) {
-                    Guarded([&] { Calculated(input, grid, replaced); });
+                [this](const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced,
+                       const calc::BuoyPositions& positions) {
+                    Guarded([&] { Calculated(input, grid, replaced, positions); });
                 });
         connect(main, &TMainForm::ResultShown, this, [this] { Guarded([this] { Shown(); }); });
         connect(main, &TMainForm::ResultCleared, this, [this] { Cleared(); });
@@ -155,22 +155,27 @@ public:
 private:
     struct Record {
         calc::GridModel grid;
-        calc::CalcInput input;      // reference and format; the rest only when `calculated`
-        course::CourseData course;  // the course `grid` was calculated from
-        bool calculated = false;    // false: a grid seen only on the screen
-        QStringList replaced;       // the result before it, of the same course, or empty
+        QString reference;
+        int format = 0;
+        // The calculation's polars and course length, for the flat-earth
+        // differences; nothing for a grid seen only on the screen.
+        std::optional<calc::BuoyPositions> positions;
+        geo::Real48 lengthNM;
+        QStringList replaced;  // the result before it, of the same course, or empty
         std::optional<geodesy::Bearings> bearings;
     };
 
-    void Calculated(const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced)
+    void Calculated(const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced,
+                    const calc::BuoyPositions& positions)
     {
         // All of these share their data with the caller's (Qt's implicit
         // sharing): nothing is copied here.
         Record record;
         record.grid = grid;
-        record.input = input;
-        record.course = *input.course;
-        record.calculated = true;
+        record.reference = input.reference;
+        record.format = input.format;
+        record.positions = positions;
+        record.lengthNM = input.lengthNM;
         // Moves only from a result of the same course that Undo would have
         // brought back (the options have not changed since it was taken).
         if (!replaced.isEmpty() && calc::SnapshotInputs(replaced).course == main_->CourseEdit->currentText())
@@ -210,8 +215,8 @@ private:
             if (!last_ || !SameRows(grid, last_->grid)) {
                 Record record;
                 record.grid = grid;
-                record.input.reference = main_->ReferenceEdit->currentText();
-                record.input.format = core::State().PositionFormat;
+                record.reference = main_->ReferenceEdit->currentText();
+                record.format = core::State().PositionFormat;
                 last_ = std::move(record);
             }
             known_ = true;
@@ -221,19 +226,17 @@ private:
         form_->ShowBearings(last_->bearings);
     }
 
-    static geodesy::Bearings Measure(Record& record)
+    static geodesy::Bearings Measure(const Record& record)
     {
-        const int format = record.input.format;
-        const geodesy::ShownResult now = geodesy::ResultFromGrid(record.grid, record.input.reference, format);
+        const int format = record.format;
+        const geodesy::ShownResult now = geodesy::ResultFromGrid(record.grid, record.reference, format);
         std::optional<geodesy::ShownResult> before;
         if (!record.replaced.isEmpty())
             before = geodesy::ResultFromGrid(calc::SnapshotGrid(record.replaced), calc::SnapshotInputs(record.replaced).reference,
                                              format);
         std::optional<QList<geodesy::FlatPolar>> polars;
-        if (record.calculated) {
-            record.input.course = &record.course;
-            polars = geodesy::FlatPolars(record.input);
-        }
+        if (record.positions)
+            polars = geodesy::FlatPolars(*record.positions, record.lengthNM);
         return geodesy::MeasureResult(now, before ? &*before : nullptr, polars ? &*polars : nullptr);
     }
 

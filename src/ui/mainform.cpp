@@ -582,12 +582,13 @@ void TMainForm::RunCalculation()
     input.refLatitude = s.RefLatitude;
     input.refLongitude = s.RefLongitude;
     input.format = s.PositionFormat;
-    const calc::GridModel grid = calc::CalculateGrid(input);
+    calc::BuoyPositions positions;
+    const calc::GridModel grid = calc::CalculateGrid(input, &positions);
     const QStringList replaced = Undo->isEnabled() ? s.UndoSnapshot : QStringList();
     SetGridContents(grid);
     Undo->setEnabled(true);
     TakeUndoSnapshot(grid);
-    emit ResultCalculated(input, grid, replaced);
+    emit ResultCalculated(input, grid, replaced, positions);
     emit ResultShown();
 }
 

@@ -130,8 +130,10 @@ signals:
     void ResultCleared();
     // Calculate wrote `grid` from `input`, just before ResultShown; `replaced`
     // is the undo record it replaced, the result Undo would have brought
-    // back (empty when Undo was disabled).
-    void ResultCalculated(const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced);
+    // back (empty when Undo was disabled); `positions` what the calculation
+    // handed out beside the grid.
+    void ResultCalculated(const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced,
+                          const calc::BuoyPositions& positions);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
