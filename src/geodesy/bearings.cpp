@@ -144,19 +144,26 @@ Bearings MeasureResult(const ShownResult& result, const ShownResult* previous, c
 
     if (previous) {
         const QList<MaybePlace> before = ReadPositions(*previous);
+        out.moves.reserve(n);
         // The k-th buoy of a name in the new result moved from the k-th buoy
-        // of that name in the old one.
-        QHash<QString, QList<qsizetype>> oldRows;
-        for (qsizetype k = 0; k < previous->names.size(); ++k)
-            oldRows[previous->names[k]].append(k);
-        QHash<QString, qsizetype> seen;
-        for (qsizetype k = 0; k < n; ++k) {
-            const QString& name = result.names[k];
-            const qsizetype occurrence = seen[name]++;
-            const auto rows = oldRows.constFind(name);
-            if (rows == oldRows.constEnd() || occurrence >= rows->size())
-                continue;
-            out.moves.append({name, Between(before[(*rows)[occurrence]], positions[k])});
+        // of that name in the old one: the buoy in the same row when the
+        // names are the same (as they are for one course).
+        if (previous->names == result.names) {
+            for (qsizetype k = 0; k < n; ++k)
+                out.moves.append({result.names[k], Between(before[k], positions[k])});
+        } else {
+            QHash<QString, QList<qsizetype>> oldRows;
+            for (qsizetype k = 0; k < previous->names.size(); ++k)
+                oldRows[previous->names[k]].append(k);
+            QHash<QString, qsizetype> seen;
+            for (qsizetype k = 0; k < n; ++k) {
+                const QString& name = result.names[k];
+                const qsizetype occurrence = seen[name]++;
+                const auto rows = oldRows.constFind(name);
+                if (rows == oldRows.constEnd() || occurrence >= rows->size())
+                    continue;
+                out.moves.append({name, Between(before[(*rows)[occurrence]], positions[k])});
+            }
         }
     }
 

@@ -149,27 +149,29 @@ Place PlaceAt(double lat, double lon)
     return p;
 }
 
-// The short-line method. C is the chord from P1 to P2 in geocentric
-// coordinates: each coordinate is good to about an ulp (1e-9 m) and their
-// differences are exact, so C is good to a few nanometres.
+// The short-line method, for lines of 1 m to 100 km. c is the length of the
+// chord from P1 to P2 in geocentric coordinates: each coordinate is good to
+// about an ulp (1e-9 m) and their differences are exact, so the chord is
+// good to a few nanometres.
 //
 // Distance. Along an arc of constant curvature k, s = c (1 + (kc)^2/24 +
 // 3 (kc)^4/640 + ...); the terms left out are below 1e-11 m at 100 km. A
 // geodesic's curvature is the normal curvature of the ellipsoid in its
 // direction, k = cos^2(a)/M + sin^2(a)/N; taken as the mean of its values at
 // both ends in the chord's direction, what is left is of second order in
-// the change of k along the line, of the order e'^2 s (s/R)^4: under 5 um at
-// 100 km (the tests find at most about 1 um).
+// the change of k along the line, a small part of e'^2 s (s/a)^4 (41 um at
+// 100 km). Bound: 5 um at 100 km; the tests find at most 1 um there.
 //
 // Bearing. The chord's direction in the east-north plane of P1 is the
 // azimuth of the normal section through P2. The geodesic leaves P1 at an
 // angle to it of
 //   -(e'^2/12) (c/N)^2 N k cos^2(phi) sin(2a) + (e'^2/24) (c/N)^3 sin(phi) cos(phi) sin(a)
-// plus terms of the order e'^2 (c/N)^4 and e'^4 (c/N)^2, which are below
-// 3e-8 degrees at 100 km (the tests find at most 3e-10); the two terms are
-// added. Without them the angle is still at most e'^2 (c/N)^2 / 12, 8e-6
-// degrees at 100 km. The chord's few nanometres turn the bearing by at most
-// 1e-8 / c radians, 6e-7 degrees for the shortest line measured so (1 m).
+// plus terms of the order e'^2 (c/N)^4, below 3e-8 degrees at 100 km (the
+// tests find at most 3e-10); the two terms are added. Without them the
+// angle is still at most e'^2 (c/N)^2 / 12, 8e-6 degrees at 100 km. The
+// chord's few nanometres turn the bearing by at most 1e-8 / c radians, 6e-7
+// degrees for the shortest line measured so (1 m). Bound: 3e-8 degrees plus
+// that.
 std::optional<Measurement> MeasureShort(const Place& from, const Place& to)
 {
     constexpr double kShortestMetres = 1;

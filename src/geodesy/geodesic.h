@@ -81,7 +81,8 @@ std::optional<double> DistanceNear(const Place& origin, double distance1, double
 // reads the texts the flat calculation writes beyond the parser's limits:
 // longitudes of 180 degrees or more east or west, and a latitude of exactly
 // 90 degrees. Nothing for any other text (a latitude beyond a pole, a text
-// that is not a position).
+// that is not a position). Texts in the shapes the program writes are read
+// without the parser, to the same values.
 std::optional<double> ReadShownPosition(const QString& text, bool longitude, int format);
 
 // Texts, with the user's decimal separator.

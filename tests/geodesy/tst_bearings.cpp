@@ -238,6 +238,25 @@ void TestBearings::movesPairBuoysByName()
     QCOMPARE(geodesy::MovesTable(b, 0, std::nullopt).rows[0], (QStringList{"Start", "-", "0"}));
     QVERIFY(b.differences.isEmpty());
     QVERIFY(!b.largestDifference);
+
+    // The same buoys under a new wind: every row from its own row.
+    Scenario turned;
+    Calculate(turned, {"Start 100 150", "Gate 80 150", "Gate 120 150", "Old 100 50"}, "Start", 40, 1.0, "55.40,000 N",
+              "009.05,000 E", 0);
+    const geodesy::Bearings same = geodesy::MeasureResult(turned.shown, &before.shown, nullptr);
+    QCOMPARE(same.moves.size(), 4);
+    problems.clear();
+    for (qsizetype k = 0; k < 4; ++k) {
+        const auto p = Decoded(before.shown, k), q = Decoded(turned.shown, k);
+        problems.append({p[0], p[1], q[0], q[1]});
+    }
+    const QList<geodsolve::Inverse> rowByRow = geodsolve::Inverses(problems);
+    QCOMPARE(rowByRow.size(), 4);
+    for (int k = 0; k < 4; ++k) {
+        QCOMPARE(same.moves[k].name, turned.shown.names[k]);
+        const QByteArray fault = Disagreement(same.moves[k].measurement, rowByRow[k]);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("move %1: %2").arg(k).arg(QString::fromUtf8(fault))));
+    }
 }
 
 void TestBearings::tableTexts()
