@@ -1,8 +1,7 @@
 // Bearings and distances of a 1,000-buoy result: from the reference buoy,
-// the legs and the flat-earth differences (the tool's work after each
-// calculation, with the polars the calculation hands out; the window works
-// them out again once per result, timed apart), and the moves from an
-// earlier result.
+// the legs and the flat-earth differences (the work of the tool and the
+// window after each calculation, from the shown texts and the polars the
+// calculation hands out), and the moves from an earlier result.
 //
 // Each is timed side by side with two yardsticks in the same rounds: the
 // 1,000-buoy calculation itself (CalculateGrid), and 1,000 of GeographicLib's
@@ -70,7 +69,6 @@ int main()
     Series withMoves{"the same, with the moves from an earlier result", {}};
     Series reading{"  of which reading the 2000 position texts", {}};
     Series flat{"  of which the calculation's polars (FlatPolars)", {}};
-    Series again{"not in it: the polars worked out again", {}};
     Series calculation{"yardstick: CalculateGrid, 1000 buoys", {}};
     Series inverses{"yardstick: 1000 WGS84 inverse problems", {}};
     const int rounds = 31, calls = 10;
@@ -91,7 +89,6 @@ int main()
             bench::Keep(sum);
         }));
         flat.ms.push_back(TimeMs(calls, [&] { bench::Keep(geodesy::FlatPolars(positions, input.lengthNM)); }));
-        again.ms.push_back(TimeMs(calls, [&] { bench::Keep(geodesy::FlatPolars(input)); }));
         calculation.ms.push_back(TimeMs(calls, [&] { bench::Keep(calc::CalculateGrid(input)); }));
         inverses.ms.push_back(TimeMs(calls, [&] {
             double sum = 0;
@@ -100,7 +97,7 @@ int main()
             bench::Keep(sum);
         }));
     }
-    for (const Series* s : {&tables, &reading, &flat, &withMoves, &again, &calculation, &inverses})
+    for (const Series* s : {&tables, &reading, &flat, &withMoves, &calculation, &inverses})
         Print(*s);
     const double t = bench::Median(tables.ms);
     std::printf("%-48s %10.2f x\n", "ratio tables / CalculateGrid", t / bench::Median(calculation.ms));
