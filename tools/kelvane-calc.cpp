@@ -49,6 +49,7 @@
 #ifdef KELVANE_CALC_FULL
 #include "gps/client.h"
 #include "gps/fix.h"
+#include "gps/linkmaker.h"
 #include "gps/source.h"
 #endif
 #include "geo/real48.h"
@@ -530,6 +531,8 @@ std::optional<gps::PositionTexts> ReadGpsFix(const ToolInputs& in, QString& why)
 
     std::optional<gps::Fix> fix;
     {
+        // This tool links the links; it loads no module.
+        gps::SetLinks(gps::LinkedLinks());
         gps::Client client;
         QEventLoop loop;
         QObject::connect(&client, &gps::Client::FixUpdated, &loop, [&](const gps::Fix& f) {

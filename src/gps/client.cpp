@@ -1,7 +1,7 @@
 #include "gps/client.h"
 
-#include "gps/gpsdlink.h"
-#include "gps/nmealink.h"
+#include "gps/link.h"
+#include "gps/linkmaker.h"
 
 #include <cmath>
 
@@ -70,8 +70,12 @@ void Client::Connect()
 {
     if (source_.kind == SourceKind::None || link_)
         return;
-    SourceLink* link = source_.kind == SourceKind::Gpsd ? static_cast<SourceLink*>(new GpsdLink(source_.host, source_.port, this))
-                                                        : new NmeaLink(source_, this);
+    QString why;
+    SourceLink* link = MakeLink(source_, this, &why);
+    if (!link) {
+        LinkFailed(why);
+        return;
+    }
     link_ = link;
     connect(link, &SourceLink::Connected, this, [this] {
         sawNoFix_ = false;

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "ui/cribsheetdialog.h"
 #include "ui/mainform.h"
+#include "ui/printing.h"
 #include "ui/runtime.h"
 #include "ui/widgets.h"
 
@@ -27,8 +28,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace ui {
 
@@ -248,18 +247,9 @@ void FileMenu::PrintClick()
 {
     if (!resultShown_)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(exports::LocalePageSize());
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    printer.setDocName(QStringLiteral("Buoy positions"));
-    QPrintDialog dialog(&printer, form_);
-    if (RunModal(dialog) != QDialog::Accepted)
-        return;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw plat::FileError(QStringLiteral("Cannot print on \"%1\".").arg(printer.printerName()));
-    exports::PaintResultSheet(painter, printer, {Info(), form_->GridContents(), &core::State().Course});
+    const exports::ResultSheet sheet{Info(), form_->GridContents(), &core::State().Course};
+    PrintPages(form_, {QStringLiteral("Buoy positions"), exports::LocalePageSize(), QMarginsF(15, 15, 15, 15),
+                       [&sheet](QPainter& painter, QPagedPaintDevice& device) { exports::PaintResultSheet(painter, device, sheet); }});
 }
 
 void FileMenu::CribSheetClick()

@@ -1,6 +1,7 @@
 #include "ui/gpsform.h"
 
 #include "gps/client.h"
+#include "gps/linkmaker.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSerialPortInfo>
 #include <QSpinBox>
 
 namespace ui {
@@ -91,8 +91,7 @@ void TGpsForm::SetSource(const gps::SourceChoice& source)
 {
     // The serial ports present now, the chosen one first.
     SerialDevice->clear();
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-        SerialDevice->addItem(port.systemLocation());
+    SerialDevice->addItems(gps::SerialPorts());
     SerialDevice->setCurrentText(source.device);
     SerialBaud->setCurrentIndex(std::max(0, SerialBaud->findData(source.baud)));
     if (SerialBaud->findData(source.baud) < 0) {

@@ -1,8 +1,11 @@
 // The GPS client against real sources: a gpsd fed by gpsfake, a gpsd-like
 // server that sends broken reports through the real client library, and an
 // NMEA 0183 server with good and broken sentences. Every wait has a limit.
+// The links come from the GPS module of the build, as in the program.
 #include "gps/client.h"
 #include "gps/fix.h"
+#include "gps/linkmaker.h"
+#include "platform/modules.h"
 #include "gpstest.h"
 
 #include <QtTest>
@@ -53,6 +56,9 @@ class TestGpsClient : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void moduleThatCannotBeUsed_data();
+    void moduleThatCannotBeUsed();
     void gpsdFixThroughGpsfake();
     void gpsdThatDoesNotAnswer();
     void gpsdReportsWithMissingAndWrongFields();
@@ -61,6 +67,46 @@ private slots:
     void nmeaFloodLeavesTheEventLoopRunning();
     void nmeaFromASerialDevice();
 };
+
+void TestGpsClient::initTestCase() { plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR)); }
+
+void TestGpsClient::moduleThatCannotBeUsed_data()
+{
+    QTest::addColumn<QByteArray>("content");  // of kelvane-gps.so; none: no file
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << QByteArray() << "cannot be used: module kelvane-gps.so is not installed";
+    QTest::newRow("not a library") << QByteArray("not a library") << "cannot be used: module kelvane-gps.so cannot be loaded (";
+}
+
+// The client says why it has no fix, and tries the module no more than once.
+void TestGpsClient::moduleThatCannotBeUsed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (!content.isEmpty()) {
+        QFile file(folder.filePath(gps::kModuleFileName));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    plat::SetModuleFolder(folder.path());
+    const quint16 port = FreePort();
+    {
+        gps::Client client;
+        client.SetSource(Gpsd(port));
+        QTRY_COMPARE_WITH_TIMEOUT(client.State(), gps::LinkState::NotAnswering, kWaitMs);
+        QString text;
+        QVERIFY(!client.UsableFix(&text));
+        const QString expected = QString("No GPS fix: gpsd at localhost:%1 ").arg(port) + why;
+        QVERIFY2(text.startsWith(expected), qPrintable(text));
+        QVERIFY(QFile::remove(folder.filePath(gps::kModuleFileName)) || content.isEmpty());
+        client.SetSource(Gpsd(port));
+        QTRY_COMPARE_WITH_TIMEOUT(client.State(), gps::LinkState::NotAnswering, kWaitMs);
+        QVERIFY(!client.UsableFix(&text));
+        QVERIFY2(text.startsWith(expected), qPrintable(text));
+    }
+    plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR));
+}
 
 void TestGpsClient::gpsdFixThroughGpsfake()
 {

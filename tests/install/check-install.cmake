@@ -1,5 +1,5 @@
 # Installs the build into a fresh DESTDIR (prefix /usr) and checks it.
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DAPP_ID=... -DVERSION=...
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DAPP_ID=... -DVERSION=... -DMODULES_DIR=...
 #         -DMODE=files|metadata -P check-install.cmake
 # files:    the installed files are exactly the expected ones; the programs
 #           are executable; the metainfo carries the version.
@@ -21,6 +21,8 @@ if(MODE STREQUAL "files")
     usr/bin/gps-kelvane
     usr/bin/kelvane-calc
     usr/libexec/gps-kelvane/kelvane-calc-full
+    usr/${MODULES_DIR}/kelvane-gps.so
+    usr/${MODULES_DIR}/kelvane-print.so
     ${desktop}
     ${metainfo}
     usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg

@@ -21,6 +21,7 @@ Three starts of the program:
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -74,7 +75,7 @@ class Program:
         self.proc = children.start(name, [program], cwd=os.environ["HOME"], env=e2e.program_env(env))
         e2e.watched = self.proc
         p = screen.pyatspi
-        app = screen.application(self.proc.pid)
+        app = self.app = screen.application(self.proc.pid)
         frame = wait_for(lambda: next((f for f in screen.top_windows(app, p.ROLE_FRAME) if f.name == "GPS Kelvane"),
                                       None), "the main window titled 'GPS Kelvane'")
         e2e.watched_app = app
@@ -114,6 +115,14 @@ def run(program, work):
     os.chmod(os.path.join(viewer_dir, "xdg-open"), 0o755)
     os.environ["PATH"] = viewer_dir + os.pathsep + os.environ["PATH"]
 
+    # A gpsd source on a port where none listens, stored as the GPS dialog stores it.
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        gps_port = probe.getsockname()[1]
+    os.makedirs(os.path.join(home, ".config", "Kelvane"))
+    with open(os.path.join(home, ".config", "Kelvane", "GPS Kelvane.conf"), "w") as conf:
+        conf.write(f"[GPS]\nsource=gpsd\nhost=127.0.0.1\nport={gps_port}\n")
+
     children = e2e.Children(work)
     try:
         env, screen = start_session(children, work)
@@ -135,8 +144,24 @@ def run(program, work):
         help_url = "file://" + os.path.join(os.path.realpath(user_dir), "help.txt")
         if started not in ([f"{os.path.realpath(user_dir)}|help.txt"], [f"{os.path.realpath(user_dir)}|{help_url}"]):
             raise Failure(f"F1 started the viewer as {started}, expected help.txt in {user_dir}")
+        # The GPS links come from the installed module: a gpsd that is not
+        # there "does not answer" (the module not found would say so).
+        e2e.press("ctrl+g")
+        e2e.watched_app = None  # this box is expected
+        box = wait_for(lambda: next((w for w in screen.children(first.app) if w.getRole() in e2e.BOX_ROLES), None),
+                       "the box saying why there is no GPS fix")
+        p = screen.pyatspi
+        texts = wait_for(lambda: [l.name for l in screen.descendants(box) if l.getRole() == p.ROLE_LABEL and l.name],
+                         "the text of the box")
+        expected = f"No GPS fix: gpsd at 127.0.0.1:{gps_port} does not answer"
+        if expected not in texts:
+            raise Failure(f"Ctrl+G shows {texts}, expected {expected!r}")
+        e2e.click_at(*screen.centre(screen.find(box, p.ROLE_PUSH_BUTTON, "OK")))
+        wait_for(lambda: not any(w.getRole() in e2e.BOX_ROLES for w in screen.children(first.app)), "the box to close")
+        e2e.watched_app = first.app
         first.stop()
-        print(f"first start: {len(names)} installed courses listed, {user_dir} prepared, F1 opens help.txt there")
+        print(f"first start: {len(names)} installed courses listed, {user_dir} prepared, F1 opens help.txt there, "
+              "the GPS module loaded")
 
         # The user installs a course of their own and removes the first bundled one.
         own = os.path.join(home, "straight.crs")

@@ -9,6 +9,7 @@
 #include "export/degrees.h"
 #include "export/positionfiles.h"
 #include "ui/cribsheetdialog.h"
+#include "platform/modules.h"
 #include "ui/filemenu.h"
 
 #include <QAbstractItemView>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -124,6 +126,19 @@ private:
         QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.Texts().join("; ")));
     }
 
+    // The sheet in the PDF at `path` holds every cell of the grid and the course.
+    void CheckSheet(ProgramFixture& f, const QString& pdftotext, const QString& path)
+    {
+        QProcess process;
+        process.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        QVERIFY(process.waitForFinished(30000));
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        for (int r = 0; r < f.form->GridRowCount(); ++r)
+            for (int c = 0; c < 3; ++c)
+                QVERIFY2(text.contains(f.form->GridCell(c, r)), qPrintable(f.form->GridCell(c, r)));
+        QVERIFY(text.contains("Test course"));
+    }
+
     ui::FileMenu* menu_ = nullptr;
     QTemporaryDir out_;
 
@@ -136,6 +151,9 @@ private slots:
     void readOnlyFolderKeepsTheOldFile();
     void ctrlCCopiesTheGridWithItsHeader();
     void pdfHoldsEveryShownPosition();
+    void printThroughThePrintDialog_data();
+    void printThroughThePrintDialog();
+    void printWithoutThePrintModule();
     void cribSheetAgreesWithCalculateAndChangesNothing();
     void cribSheetRefusesABadRange();
 };
@@ -302,14 +320,62 @@ void TestFileMenu::pdfHoldsEveryShownPosition()
     AnswerSaveDialog(out_.filePath(QStringLiteral("sheet")));
     menu_->SavePdf->trigger();
     QTRY_VERIFY(QFile::exists(path));
-    QProcess process;
-    process.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    QVERIFY(process.waitForFinished(30000));
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
-    for (int r = 0; r < f.form->GridRowCount(); ++r)
-        for (int c = 0; c < 3; ++c)
-            QVERIFY2(text.contains(f.form->GridCell(c, r)), qPrintable(f.form->GridCell(c, r)));
-    QVERIFY(text.contains("Test course"));
+    CheckSheet(f, pdftotext, path);
+}
+
+void TestFileMenu::printThroughThePrintDialog_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("printed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// The print dialog opens over the window; printing to a PDF file as a user
+// chooses it there gives the sheet, cancelling prints nothing and says nothing.
+void TestFileMenu::printThroughThePrintDialog()
+{
+    QFETCH(bool, print);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed");
+    plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR));
+    ProgramFixture f;
+    Start(f);
+    Calculate(f, "123");
+    const QString path = out_.filePath(QLatin1String(QTest::currentDataTag()) + QStringLiteral(".pdf"));
+    QString shownOver;
+    WhenOpen<QPrintDialog>([&shownOver, path, print](QPrintDialog* dialog) {
+        shownOver = dialog->parentWidget() ? dialog->parentWidget()->objectName() : QString();
+        if (!print) {
+            dialog->reject();
+            return;
+        }
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        QVERIFY(printers && name);
+        printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+        name->setText(path);
+        dialog->accept();
+    });
+    menu_->Print->trigger();
+    QTRY_VERIFY(!shownOver.isEmpty());
+    QCOMPARE(shownOver, f.form->objectName());
+    QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.Texts().join("; ")));
+    QCOMPARE(QFile::exists(path), print);
+    if (print)
+        CheckSheet(f, pdftotext, path);
+}
+
+void TestFileMenu::printWithoutThePrintModule()
+{
+    QTemporaryDir empty;
+    plat::SetModuleFolder(empty.path());
+    ProgramFixture f;
+    Start(f);
+    Calculate(f, "123");
+    menu_->Print->trigger();
+    plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR));
+    QCOMPARE(f.messages.Texts(), QStringList({"Cannot print: module kelvane-print.so is not installed."}));
 }
 
 void TestFileMenu::cribSheetAgreesWithCalculateAndChangesNothing()

@@ -3,6 +3,8 @@
 // information box without a usable fix, the GPS dialog and the steering
 // window.
 #include "gps/client.h"
+#include "gps/linkmaker.h"
+#include "platform/modules.h"
 #include "gps/gpstest.h"
 #include "geo/position.h"
 #include "geodesy/geodesic.h"
@@ -93,6 +95,7 @@ void TestGpsNavigation::initTestCase()
     // The settings go to a test folder, not the user's.
     QStandardPaths::setTestModeEnabled(true);
     QSettings().clear();
+    plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR));
 }
 
 void TestGpsNavigation::navigationMenuSitsBetweenOptionsAndHelp()

@@ -1,0 +1,20 @@
+#include "ui/printing.h"
+
+#include "platform/errors.h"
+#include "platform/modules.h"
+#include "ui/runtime.h"
+
+namespace ui {
+
+void PrintPages(QWidget* parent, const PrintJob& job)
+{
+    QString error;
+    const auto print = reinterpret_cast<PrintFunction>(plat::ModuleEntry(QLatin1String(kPrintModuleFileName), kPrintSymbol, &error));
+    if (!print)
+        throw plat::FileError(QStringLiteral("Cannot print: %1.").arg(error));
+    QString printerName;
+    if (static_cast<PrintOutcome>(print(parent, &job, &RunModal, &printerName)) == PrintOutcome::CannotPrint)
+        throw plat::FileError(QStringLiteral("Cannot print on \"%1\".").arg(printerName));
+}
+
+}  // namespace ui
