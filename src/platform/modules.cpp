@@ -8,14 +8,25 @@
 #include <QHash>
 #include <QLibrary>
 
+#include <memory>
+#include <vector>
+
 namespace plat {
 
 namespace {
 
 struct Module {
-    QLibrary* library = nullptr;  // loaded; never unloaded
+    QLibrary* library = nullptr;  // loaded, kept in Loaded()
     QString error;
 };
+
+// Every module loaded, for the rest of the program: it is never unloaded,
+// also when another folder is chosen.
+std::vector<std::unique_ptr<QLibrary>>& Loaded()
+{
+    static std::vector<std::unique_ptr<QLibrary>> loaded;
+    return loaded;
+}
 
 QString& Folder()
 {
@@ -53,21 +64,20 @@ Module Load(const QString& fileName)
     }
     // Every symbol resolved now, so that a module that does not fit this
     // program fails here with the linker's reason, not later.
-    auto* library = new QLibrary(path);
+    auto library = std::make_unique<QLibrary>(path);
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library->load()) {
         module.error = QStringLiteral("module %1 cannot be loaded (%2)").arg(fileName, library->errorString());
-        delete library;
         return module;
     }
     const auto version = reinterpret_cast<ModuleVersionFunction>(library->resolve(kModuleVersionSymbol));
     if (!version || QLatin1String(version()) != QLatin1String(kProgramVersion)) {
         module.error = QStringLiteral("module %1 is not the one of version %2").arg(QDir::toNativeSeparators(path), QLatin1String(kProgramVersion));
         library->unload();
-        delete library;
         return module;
     }
-    module.library = library;
+    module.library = library.get();
+    Loaded().push_back(std::move(library));
     return module;
 }
 
