@@ -16,6 +16,7 @@
 #include "course/course.h"
 #include "geo/position.h"
 #include "geodesy/bearings.h"
+#include "geodesy/wgs84.h"
 #include "platform/convert.h"
 
 #include <chrono>
@@ -51,6 +52,7 @@ void Print(const Series& s)
 
 int main()
 {
+    geodesy::SetWgs84(geodesy::LinkedWgs84());
     plat::SetDecimalSeparator(QLatin1Char('.'));
     const course::CourseData data = bench::PlaneCourse(1000);
     const calc::CalcInput input = bench::CalcInputFor(data, 237);

@@ -46,6 +46,7 @@
 #include "export/sheet.h"
 #endif
 #include "geodesy/bearings.h"
+#include "geodesy/wgs84.h"
 #ifdef KELVANE_CALC_FULL
 #include "gps/client.h"
 #include "gps/fix.h"
@@ -695,6 +696,8 @@ static int RunTool(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     plat::UseSystemDecimalSeparator();
+    // This tool links GeographicLib; it loads no module.
+    geodesy::SetWgs84(geodesy::LinkedWgs84());
     QCoreApplication::setApplicationName(QStringLiteral("kelvane-calc"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(plat::kProgramVersion));
 

@@ -7,12 +7,11 @@
 #include "geo/position.h"
 #include "platform/convert.h"
 
-#include <GeographicLib/Ellipsoid.hpp>
-#include <GeographicLib/Geodesic.hpp>
-#include <GeographicLib/Math.hpp>
+#include "geodesy/wgs84.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace geodesy {
 
@@ -120,8 +119,8 @@ private:
 
 Measurement MeasureInverse(double lat1, double lon1, double lat2, double lon2)
 {
-    double s12 = 0, azi1 = 0, azi2 = 0;
-    GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, s12, azi1, azi2);
+    double s12 = 0, azi1 = 0;
+    Ellipsoid().inverse(lat1, lon1, lat2, lon2, &s12, &azi1);
     if (!(s12 > 0))  // coincident points (and a NaN from a latitude beyond a pole)
         return {};
     return {s12, Normalised(azi1), true};
@@ -129,13 +128,14 @@ Measurement MeasureInverse(double lat1, double lon1, double lat2, double lon2)
 
 Place PlaceAt(double lat, double lon)
 {
-    static const double kA = GeographicLib::Geodesic::WGS84().EquatorialRadius();
-    static const double kE2 = GeographicLib::Ellipsoid::WGS84().EccentricitySq();
+    const Wgs84& wgs84 = Ellipsoid();
+    const double kA = wgs84.equatorialRadius;
+    const double kE2 = wgs84.eccentricitySq;
     Place p;
     p.lat = lat;
     p.lon = lon;
-    GeographicLib::Math::sincosd(lat, p.sinLat, p.cosLat);
-    GeographicLib::Math::sincosd(lon, p.sinLon, p.cosLon);
+    wgs84.sincosd(lat, &p.sinLat, &p.cosLat);
+    wgs84.sincosd(lon, &p.sinLon, &p.cosLon);
     const double w2 = 1 - kE2 * p.sinLat * p.sinLat;  // M = a (1 - e^2) / w^3, N = a / w
     const double w = std::sqrt(w2);
     // Geocentric::Forward at height 0, from the sines and cosines at hand.
@@ -176,8 +176,7 @@ std::optional<Measurement> MeasureShort(const Place& from, const Place& to)
 {
     constexpr double kShortestMetres = 1;
     constexpr double kLongestMetres = 100'000;
-    static const double kEp2 = GeographicLib::Ellipsoid::WGS84().EccentricitySq() /
-                               (1 - GeographicLib::Ellipsoid::WGS84().EccentricitySq());
+    const double kEp2 = Ellipsoid().eccentricitySq / (1 - Ellipsoid().eccentricitySq);
     if (!(std::fabs(from.lat) <= 90 && std::fabs(to.lat) <= 90))
         return std::nullopt;
     const double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
@@ -204,7 +203,7 @@ std::optional<Measurement> MeasureShort(const Place& from, const Place& to)
     const double turn = -kEp2 / 12 * cn * c * k1 * from.cosLat * from.cosLat * 2 * sinA * cosA +
                         kEp2 / 24 * cn * cn * cn * from.sinLat * from.cosLat * sinA;
     const double azimuth = std::atan2(e1, n1) + turn;
-    return Measurement{s, Normalised(azimuth / GeographicLib::Math::degree()), true};
+    return Measurement{s, Normalised(azimuth / (std::numbers::pi / 180)), true};
 }
 
 Measurement Measure(const Place& from, const Place& to)
@@ -222,14 +221,9 @@ Measurement Measure(double lat1, double lon1, double lat2, double lon2)
 LatLon Destination(double lat, double lon, double trueBearingDeg, double distanceMetres)
 {
     LatLon to;
-    // LONG_UNROLL: the longitude changes continuously from `lon`, so that a
-    // point across the 180th meridian compares with the calculation's
-    // unwrapped longitudes.
-    double azi2 = 0, s12 = 0, m12 = 0, M12 = 0, M21 = 0, S12 = 0;
-    GeographicLib::Geodesic::WGS84().GenDirect(lat, lon, trueBearingDeg, false, distanceMetres,
-                                                GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE |
-                                                    GeographicLib::Geodesic::LONG_UNROLL,
-                                                to.lat, to.lon, azi2, s12, m12, M12, M21, S12);
+    // The longitude changes continuously from `lon`, so that a point across
+    // the 180th meridian compares with the calculation's unwrapped longitudes.
+    Ellipsoid().direct(lat, lon, trueBearingDeg, distanceMetres, &to.lat, &to.lon);
     return to;
 }
 
@@ -248,8 +242,8 @@ std::optional<double> DistanceNear(const Place& origin, double distance1, double
 {
     constexpr double kLimitMetres = 1e-5;   // the largest error let through
     constexpr double kFarMetres = 100'000;  // beyond that the series above is not used
-    static const double kA = GeographicLib::Ellipsoid::WGS84().EquatorialRadius();
-    static const double kE2 = GeographicLib::Ellipsoid::WGS84().EccentricitySq();
+    const double kA = Ellipsoid().equatorialRadius;
+    const double kE2 = Ellipsoid().eccentricitySq;
     const double r = std::max(distance1, distance2);
     if (!(r <= kFarMetres))
         return std::nullopt;

@@ -3,6 +3,7 @@
 // own reader: from the reference buoy, the legs, the moves from an earlier
 // result and the flat-earth differences; and the texts the tables show.
 #include "geodesy/bearings.h"
+#include "geodesy/wgs84.h"
 #include "geodsolve.h"
 
 #include "calc/calctest.h"
@@ -87,6 +88,7 @@ class TestBearings : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { geodesy::SetWgs84(geodesy::LinkedWgs84()); }
     void init() { plat::SetDecimalSeparator(QLatin1Char('.')); }
     void againstGeodSolve_data();
     void againstGeodSolve();

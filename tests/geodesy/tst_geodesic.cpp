@@ -3,6 +3,7 @@
 // texts, shown position texts (beyond the parser's limits, and read as the
 // parser reads them), and the magnetic variation text with its field checks.
 #include "geodesy/geodesic.h"
+#include "geodesy/wgs84.h"
 #include "geodsolve.h"
 
 #include "geo/position.h"
@@ -19,6 +20,7 @@ class TestGeodesic : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { geodesy::SetWgs84(geodesy::LinkedWgs84()); }
     void init() { plat::SetDecimalSeparator(QLatin1Char('.')); }
     void agreesWithGeodSolve_data();
     void agreesWithGeodSolve();
