@@ -7,6 +7,7 @@
 #include "platform/convert.h"
 #include "platform/messages.h"
 #include "platform/version.h"
+#include "ui/earlyfonts.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
 {
     // The menu stays in the window, also on desktops with a global menu bar.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    ui::EarlyFonts fonts;
     KelvaneApplication app(argc, argv);
     ui::UseProgramStyle();
     plat::UseSystemDecimalSeparator();
@@ -53,6 +55,7 @@ int main(int argc, char** argv)
     // Ties the windows to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(KELVANE_APP_ID));
 
+    fonts.Wait();
     ui::CreateForms();
     boxes.SetParent(ui::MainForm);
     ui::MainForm->show();
