@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <system_error>
+
 namespace ui {
 
 EarlyFonts::EarlyFonts()
