@@ -60,8 +60,10 @@ GpsNavigation::GpsNavigation(TMainForm* form) : QObject(form), form_(form), clie
     });
     tick_.setInterval(1000);
     connect(&tick_, &QTimer::timeout, this, &GpsNavigation::UpdateStatus);
-    // Reading the stored source and connecting wait until the window is on
-    // the screen: they are no part of what its first paint shows.
+    // Reading the stored source and connecting (which loads the GPS module
+    // with its libraries) wait until the window is on the screen and a
+    // moment more: they are no part of what its first paint shows, and do
+    // not compete with it for the processor.
     form->installEventFilter(this);
 }
 
@@ -69,7 +71,9 @@ bool GpsNavigation::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == form_ && event->type() == QEvent::Paint) {
         form_->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { StartClient(); });
+        // Counted from the end of that paint: the zero timer runs once the
+        // whole window has been painted and flushed.
+        QTimer::singleShot(0, this, [this] { QTimer::singleShot(kStartAfterPaintMs, this, [this] { StartClient(); }); });
     }
     return QObject::eventFilter(watched, event);
 }

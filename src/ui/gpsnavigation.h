@@ -34,8 +34,10 @@ class GpsNavigation : public QObject {
     Q_OBJECT
 
 public:
-    // Starts the client on the stored source once the window has painted
-    // for the first time (or at the first use of the client, if earlier).
+    // Starts the client on the stored source kStartAfterPaintMs after the
+    // window has painted for the first time (or at the first use of the
+    // client, if earlier).
+    static constexpr int kStartAfterPaintMs = 1000;
     explicit GpsNavigation(TMainForm* form);
 
     gps::Client* Client();
