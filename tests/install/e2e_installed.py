@@ -25,6 +25,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import e2e_program as e2e  # noqa: E402
@@ -145,7 +146,10 @@ def run(program, work):
         if started not in ([f"{os.path.realpath(user_dir)}|help.txt"], [f"{os.path.realpath(user_dir)}|{help_url}"]):
             raise Failure(f"F1 started the viewer as {started}, expected help.txt in {user_dir}")
         # The GPS links come from the installed module: a gpsd that is not
-        # there "does not answer" (the module not found would say so).
+        # there "does not answer" (the module not found would say so). The
+        # client connects a second after the first paint; two seconds on, the
+        # first attempt has been made.
+        time.sleep(2)
         e2e.press("ctrl+g")
         e2e.watched_app = None  # this box is expected
         box = wait_for(lambda: next((w for w in screen.children(first.app) if w.getRole() in e2e.BOX_ROLES), None),
