@@ -17,8 +17,7 @@ const Wgs84& Ellipsoid()
 {
     if (!current) {
         QString error;
-        const auto entry = reinterpret_cast<ModuleWgs84Function>(
-            plat::ModuleEntry(QLatin1String(kModuleFileName), kModuleWgs84Symbol, &error));
+        const auto entry = plat::ModuleFunction<ModuleWgs84Function>(kModuleFileName, kModuleWgs84Symbol, &error);
         if (!entry)
             throw plat::Error(QStringLiteral("Cannot measure bearings and distances: %1.").arg(error));
         current = entry();

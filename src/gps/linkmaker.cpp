@@ -16,7 +16,7 @@ const Links* CurrentLinks(QString* why)
     if (linked)
         return &*linked;
     QString error;
-    const auto entry = reinterpret_cast<ModuleLinksFunction>(plat::ModuleEntry(QLatin1String(kModuleFileName), kModuleLinksSymbol, &error));
+    const auto entry = plat::ModuleFunction<ModuleLinksFunction>(kModuleFileName, kModuleLinksSymbol, &error);
     if (!entry) {
         if (why)
             *why = QStringLiteral("cannot be used: ") + error;

@@ -1,13 +1,13 @@
 // The entry points of kelvane-gps.so, the module that brings the links to the
 // window (see linkmaker.h).
 #include "gps/linkmaker.h"
-#include "platform/version.h"
+#include "platform/modules.h"
 
 #include <QtGlobal>
 
-extern "C" {
+KELVANE_MODULE_VERSION_ENTRY
 
-Q_DECL_EXPORT const char* kelvane_module_version() { return plat::kProgramVersion; }
+extern "C" {
 
 Q_DECL_EXPORT const gps::Links* kelvane_gps_links() { return &gps::LinkedLinks(); }
 

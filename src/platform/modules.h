@@ -6,6 +6,8 @@
 // program it was built with; a module of another version is not used.
 #pragma once
 
+#include "platform/version.h"
+
 #include <QFunctionPointer>
 #include <QString>
 
@@ -13,6 +15,10 @@ namespace plat {
 
 inline constexpr char kModuleVersionSymbol[] = "kelvane_module_version";
 using ModuleVersionFunction = const char* (*)();
+
+// A module's version entry: one line in each module's source.
+#define KELVANE_MODULE_VERSION_ENTRY \
+    extern "C" Q_DECL_EXPORT const char* kelvane_module_version() { return plat::kProgramVersion; }
 
 // Looks for every module in `folder` alone from now on (tests), and forgets
 // what was tried before. An empty folder: the program's folders again.
@@ -24,5 +30,12 @@ void SetModuleFolder(const QString& folder);
 // kelvane-gps.so is not installed", "... cannot be loaded (reason)", "... is
 // not the one of version 1.0.0"); a module that failed is not tried again.
 QFunctionPointer ModuleEntry(const QString& fileName, const char* symbol, QString* error);
+
+// The same entry as a function of type F.
+template <class F>
+F ModuleFunction(const char* fileName, const char* symbol, QString* error)
+{
+    return reinterpret_cast<F>(ModuleEntry(QLatin1String(fileName), symbol, error));
+}
 
 }  // namespace plat

@@ -18,7 +18,6 @@ EarlyFonts::EarlyFonts()
         return;
     try {
         thread_ = std::thread([init] { init(); });
-        started_ = true;
     } catch (const std::system_error&) {
         // No thread to be had: Qt reads the configuration when it needs it.
     }

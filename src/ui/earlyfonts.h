@@ -21,11 +21,9 @@ public:
     // Waits for the reading; call it before the first widget is made, so that
     // Qt never reads the configuration a second time meanwhile.
     void Wait();
-    bool Started() const { return started_; }
 
 private:
     std::thread thread_;
-    bool started_ = false;
 };
 
 }  // namespace ui

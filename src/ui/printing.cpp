@@ -9,7 +9,7 @@ namespace ui {
 void PrintPages(QWidget* parent, const PrintJob& job)
 {
     QString error;
-    const auto print = reinterpret_cast<PrintFunction>(plat::ModuleEntry(QLatin1String(kPrintModuleFileName), kPrintSymbol, &error));
+    const auto print = plat::ModuleFunction<PrintFunction>(kPrintModuleFileName, kPrintSymbol, &error);
     if (!print)
         throw plat::FileError(QStringLiteral("Cannot print: %1.").arg(error));
     QString printerName;

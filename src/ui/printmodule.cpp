@@ -1,15 +1,15 @@
 // The entry points of kelvane-print.so: the print dialog and the printer, from
 // Qt Print Support (see printing.h).
-#include "platform/version.h"
+#include "platform/modules.h"
 #include "ui/printing.h"
 
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 
-extern "C" {
+KELVANE_MODULE_VERSION_ENTRY
 
-Q_DECL_EXPORT const char* kelvane_module_version() { return plat::kProgramVersion; }
+extern "C" {
 
 Q_DECL_EXPORT int kelvane_print(QWidget* parent, const ui::PrintJob* job, int (*runModal)(QDialog&), QString* printerName)
 {
