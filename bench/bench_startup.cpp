@@ -4,12 +4,13 @@
 // starting the font system) and an empty Qt Widgets window. Each run is timed
 // from just before the process is started until its top-level window is
 // mapped, and until the first drawing into that window (the first paint, seen
-// through the X DAMAGE extension). The programs are started in turn, one
-// unmeasured start of each first; min, median and max of 10 runs each are
-// printed, with the ratio of the medians to the one-caption window (goal:
-// within 1.15 times). Where valgrind is installed, the instructions each
-// program runs until its first paint are counted with callgrind, one start
-// each (goal: within 1.3 times the one-caption window).
+// through the X DAMAGE extension). The programs are started in turn, each
+// round beginning with the next one, after one unmeasured start of each;
+// min, median and max of 30 runs each are printed, with the ratio of the
+// medians to the one-caption window (goal: within 1.15 times). Where valgrind
+// is installed, the instructions each program runs until its first paint are
+// counted with callgrind, one start each (goal: within 1.3 times the
+// one-caption window).
 //
 //   bench_startup [RUNS [PROGRAM PROGRAM_DIR]]   (another build of the program, to compare)
 #ifdef KELVANE_NO_XCB_DAMAGE
@@ -293,7 +294,7 @@ void PrintTimes(const char* name, const std::vector<double>& painted, const std:
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     if (!HaveProgram("Xvfb")) {
         std::printf("%-48s skipped: Xvfb is not installed (Debian package xvfb)\n", "start-up to first paint");
         return 0;
@@ -312,7 +313,10 @@ int main(int argc, char** argv)
 
     std::map<const Program*, std::vector<double>> mapped, painted;
     for (int i = -1; i < runs; ++i) {  // run -1 warms the caches up
-        for (const Program* program : programs) {
+        // Each round starts with the next program, so that none of them is
+        // always the one started right after the same other one.
+        for (int k = 0; k < 3; ++k) {
+            const Program* program = programs[(i + 1 + k) % 3];
             const std::optional<Timing> t = watcher.Run(*program, display.name);
             if (!t) {
                 std::printf("%-48s failed: %s showed no painted window within %d s\n", "start-up to first paint",
@@ -331,7 +335,7 @@ int main(int argc, char** argv)
     std::vector<double> ratios;
     for (size_t i = 0; i < painted[&real].size(); ++i)
         ratios.push_back(painted[&real][i] / painted[&label][i]);
-    std::printf("%-48s %10.2f x    (median of the runs; min %.2f, max %.2f; goal: 1.15 x or less)\n",
+    std::printf("%-48s %10.2f x    (ratio of the medians; single runs %.2f to %.2f; goal: 1.15 x or less)\n",
                 "start-up ratio GPS Kelvane / one caption", bench::Median(painted[&real]) / bench::Median(painted[&label]),
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     std::printf("%-48s %10.2f x    (the least a window with text takes)\n", "start-up ratio one caption / empty window",
