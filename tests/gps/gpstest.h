@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -50,18 +51,27 @@ public:
                                  QStringLiteral("-c"), QString::number(cycleSeconds), log});
         if (!process_.waitForStarted(5000))
             return QStringLiteral("gpsfake does not start: ") + process_.errorString();
-        // The daemon listens once gpsfake has set it up.
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-            if (socket.waitForConnected(100))
-                return {};
+        // The daemon listens before gpsfake has handed it the log's device;
+        // on a loaded machine that can take seconds, and a client asking in
+        // between hears of no receiver at all. Ready means the device is listed.
+        QElapsedTimer waited;
+        waited.start();
+        bool listening = false;
+        while (waited.elapsed() < kReadyMs) {
             if (process_.state() != QProcess::Running)
                 return QStringLiteral("gpsfake ended: ") + QString::fromLocal8Bit(process_.readAll()).trimmed();
+            QTcpSocket socket;
+            socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+            if (socket.waitForConnected(100)) {
+                listening = true;
+                if (ListsADevice(socket))
+                    return {};
+            }
             QTest::qWait(100);
         }
         Stop();
-        return QStringLiteral("gpsd does not listen on port %1").arg(port);
+        return listening ? QStringLiteral("gpsd on port %1 was given no device within %2 s").arg(port).arg(kReadyMs / 1000)
+                         : QStringLiteral("gpsd does not listen on port %1").arg(port);
     }
 
     void Stop()
@@ -76,6 +86,25 @@ public:
     }
 
 private:
+    static constexpr int kReadyMs = 30000;
+
+    // Asks gpsd for its devices; true once the answer names one.
+    static bool ListsADevice(QTcpSocket& socket)
+    {
+        socket.write("?DEVICES;\n");
+        QByteArray answer;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 2000 && socket.waitForReadyRead(200)) {
+            answer += socket.readAll();
+            const QList<QByteArray> lines = answer.split('\n');
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i)  // whole lines only
+                if (lines[i].contains("\"class\":\"DEVICES\""))
+                    return lines[i].contains("\"path\":");
+        }
+        return false;
+    }
+
     QProcess process_;
     quint16 port_ = 0;
 };
