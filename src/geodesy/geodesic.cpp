@@ -259,11 +259,6 @@ std::optional<double> DistanceNear(const Place& origin, double distance1, double
     return gap;
 }
 
-std::optional<double> DistanceNear(double originLat, double distance1, double bearing1, double distance2, double bearing2)
-{
-    return DistanceNear(PlaceAt(originLat, 0), distance1, bearing1, distance2, bearing2);
-}
-
 std::optional<double> ReadShownPosition(const QString& text, bool longitude, int format)
 {
     if (const std::optional<double> plain = PlainPositionReader(text).Read(longitude, format))

@@ -67,12 +67,11 @@ struct LatLon {
 LatLon Destination(double lat, double lon, double trueBearingDeg, double distanceMetres);
 
 // The geodesic distance between two points near each other, each given by
-// its geodesic distance and true bearing from one origin at latitude
-// `originLat`: a few metres apart, a few kilometres from the origin (the flat
-// calculation's position of a buoy and the ellipsoid's). Nothing when the
-// points are too far from the origin or from each other for the result to
-// be good to 0.01 mm; measure the distance with Measure then.
-std::optional<double> DistanceNear(double originLat, double distance1, double bearing1, double distance2, double bearing2);
+// its geodesic distance and true bearing from one `origin`: a few metres
+// apart, a few kilometres from the origin (the flat calculation's position
+// of a buoy and the ellipsoid's). Nothing when the points are too far from
+// the origin or from each other for the result to be good to 0.01 mm;
+// measure the distance with Measure then.
 std::optional<double> DistanceNear(const Place& origin, double distance1, double bearing1, double distance2,
                                    double bearing2);
 

@@ -209,7 +209,7 @@ void TestGeodesic::distanceNearAgreesWithInverse()
     const geodesy::LatLon q = geodesy::Destination(lat, lon, bearing, distance);
     const geodesy::LatLon p = geodesy::Destination(lat, lon, bearingP, distance + dd);
     const double expected = geodesy::MeasureInverse(p.lat, p.lon, q.lat, q.lon).distanceMetres;
-    const std::optional<double> near = geodesy::DistanceNear(lat, distance + dd, bearingP, distance, bearing);
+    const std::optional<double> near = geodesy::DistanceNear(geodesy::PlaceAt(lat, lon), distance + dd, bearingP, distance, bearing);
     QCOMPARE(near.has_value(), local);
     if (near)
         QVERIFY2(std::fabs(*near - expected) < 1e-5,
