@@ -1,5 +1,6 @@
 #include "platform/modules.h"
 
+#include "platform/elffile.h"
 #include "platform/version.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,12 @@ Module Load(const QString& fileName)
     }
     if (path.isEmpty()) {
         module.error = QStringLiteral("module %1 is not installed").arg(fileName);
+        return module;
+    }
+    // A file cut short would end the program with a bus error once mapped.
+    QString damage;
+    if (!ElfFileIsWhole(path, &damage)) {
+        module.error = QStringLiteral("module %1 cannot be loaded (%2)").arg(fileName, damage);
         return module;
     }
     // Every symbol resolved now, so that a module that does not fit this

@@ -26,9 +26,11 @@ void SetModuleFolder(const QString& folder);
 
 // The entry `symbol` of the module `fileName` ("kelvane-gps.so"). The module
 // is loaded at the first call, with all its symbols resolved, and stays
-// loaded. Nothing when it cannot be used, and `error` says why ("module
-// kelvane-gps.so is not installed", "... cannot be loaded (reason)", "... is
-// not the one of version 1.0.0"); a module that failed is not tried again.
+// loaded; a file that is not a whole ELF object (ElfFileIsWhole) is refused
+// before it is mapped. Nothing when it cannot be used, and `error` says why
+// ("module kelvane-gps.so is not installed", "... cannot be loaded (reason)",
+// "... is not the one of version 1.0.0"); a module that failed is not tried
+// again.
 QFunctionPointer ModuleEntry(const QString& fileName, const char* symbol, QString* error);
 
 // The same entry as a function of type F.
