@@ -1,12 +1,14 @@
 #include "ui/viewer.h"
 
 #include "core/state.h"
+#include "platform/files.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+
+#include <optional>
 
 namespace ui {
 
@@ -44,13 +46,17 @@ TViewerForm* OpenTextFile(const QString& fileName, QWidget* parent)
 {
     // The file of the program directory, wherever the current directory is.
     const QString path = QDir(core::State().ProgramDir).absoluteFilePath(fileName);
-    if (Opener()(QUrl::fromLocalFile(path)))
-        return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A file that is there is read first, with the checks of every reading:
+    // a named pipe, a device or a huge file is refused with a message, not
+    // read without end here nor handed to a viewer. A missing file still goes
+    // to the viewer, which says so itself.
+    std::optional<QByteArray> bytes;
+    if (QFileInfo::exists(path))
+        bytes = plat::ReadFileBytes(path);
+    if (Opener()(QUrl::fromLocalFile(path)) || !bytes)
         return nullptr;
     // Lines end at CR LF, LF or CR.
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(*bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     auto* viewer = new TViewerForm(path, text, parent);
     viewer->show();

@@ -1,7 +1,9 @@
 // The help and readme files. They are handed to the desktop's viewer for
 // text files, which runs as a separate program and is not waited for. Where
 // no viewer can be started, the file is shown in a read-only window of our
-// own. A missing file shows nothing and no message of this program.
+// own. A missing file shows nothing and no message of this program; one that
+// is no regular file or is larger than the program reads (platform/files.h)
+// is refused with a message.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -33,7 +35,9 @@ private:
 };
 
 // Shows the file `fileName` of the program directory. Returns the window of
-// our own when one was opened, else nullptr.
+// our own when one was opened, else nullptr. Throws plat::FileError when the
+// file is there but cannot be read, is not a regular file or is too large;
+// it is then neither handed to the viewer nor shown.
 TViewerForm* OpenTextFile(const QString& fileName, QWidget* parent);
 
 }  // namespace ui

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using testing::ProgramFixture;
 
 class TestAbout : public QObject {
@@ -21,6 +23,8 @@ private slots:
     void helpFilesGoToTheDesktopViewer();
     void withoutADesktopViewerTheFileShowsInAWindowOfOurOwn_data();
     void withoutADesktopViewerTheFileShowsInAWindowOfOurOwn();
+    void helpFileThatIsNoRegularFileOrTooLargeIsRefused_data();
+    void helpFileThatIsNoRegularFileOrTooLargeIsRefused();
     void aboutWindow();
 };
 
@@ -112,6 +116,56 @@ void TestAbout::withoutADesktopViewerTheFileShowsInAWindowOfOurOwn()
     // Closing the window ends it.
     viewer->close();
     QTRY_VERIFY(f.form->findChildren<ui::TViewerForm*>().isEmpty());
+}
+
+void TestAbout::helpFileThatIsNoRegularFileOrTooLargeIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe") << "pipe" << ": it is a named pipe, not a regular file";
+    QTest::newRow("link to /dev/zero") << "zero" << ": it is a character device, not a regular file";
+    QTest::newRow("directory") << "directory" << ": it is a directory, not a regular file";
+    QTest::newRow("one byte over 16 MB") << "large"
+                                         << ": it is larger than 16 MB (16777216 bytes), the most this program reads";
+}
+
+// A named pipe once hung the window for good and a link to /dev/zero grew
+// the program by gigabytes: such a file is refused before it is opened for
+// reading, with the viewer there or not, and nothing is handed to the viewer.
+void TestAbout::helpFileThatIsNoRegularFileOrTooLargeIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    ProgramFixture f;
+    f.Install({});
+    f.Start(true);
+    const QString path = f.PathOf("help.txt");
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "pipe")
+        QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else if (kind == "directory")
+        QVERIFY(QDir().mkdir(path));
+    else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+    }
+
+    for (const bool viewerThere : {false, true}) {
+        int tries = 0;
+        ui::SetDesktopOpener([&](const QUrl&) {
+            ++tries;
+            return viewerThere;
+        });
+        f.messages.Clear();
+        QTest::keyClick(f.form, Qt::Key_F1);
+        QCOMPARE(tries, 0);
+        QCOMPARE(f.messages.messages,
+                 QList<testing::Message>({{"error", "Cannot read file \"" + QDir::toNativeSeparators(path) + "\"" + reason}}));
+        QVERIFY(f.form->findChildren<ui::TViewerForm*>().isEmpty());
+    }
 }
 
 void TestAbout::aboutWindow()
