@@ -3,10 +3,12 @@
 #include "core/state.h"
 #include "platform/files.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeySequence>
 
 #include <optional>
 
@@ -40,6 +42,13 @@ TViewerForm::TViewerForm(const QString& path, const QString& text, QWidget* pare
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setPlainText(text);
     resize(640, 480);
+
+    // Esc and Ctrl+W close the window, as in the desktop's text viewers.
+    auto* closeWindow = new QAction(QStringLiteral("Close"), this);
+    closeWindow->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
 }
 
 TViewerForm* OpenTextFile(const QString& fileName, QWidget* parent)

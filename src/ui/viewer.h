@@ -1,9 +1,9 @@
 // The help and readme files. They are handed to the desktop's viewer for
 // text files, which runs as a separate program and is not waited for. Where
 // no viewer can be started, the file is shown in a read-only window of our
-// own. A missing file shows nothing and no message of this program; one that
-// is no regular file or is larger than the program reads (platform/files.h)
-// is refused with a message.
+// own, which Esc and Ctrl+W close. A missing file shows nothing and no
+// message of this program; one that is no regular file or is larger than the
+// program reads (platform/files.h) is refused with a message.
 #pragma once
 
 #include <QPlainTextEdit>

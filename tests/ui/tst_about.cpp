@@ -25,6 +25,8 @@ private slots:
     void withoutADesktopViewerTheFileShowsInAWindowOfOurOwn();
     void helpFileThatIsNoRegularFileOrTooLargeIsRefused_data();
     void helpFileThatIsNoRegularFileOrTooLargeIsRefused();
+    void ownViewerClosesByKey_data();
+    void ownViewerClosesByKey();
     void aboutWindow();
 };
 
@@ -166,6 +168,40 @@ void TestAbout::helpFileThatIsNoRegularFileOrTooLargeIsRefused()
                  QList<testing::Message>({{"error", "Cannot read file \"" + QDir::toNativeSeparators(path) + "\"" + reason}}));
         QVERIFY(f.form->findChildren<ui::TViewerForm*>().isEmpty());
     }
+}
+
+void TestAbout::ownViewerClosesByKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+}
+
+void TestAbout::ownViewerClosesByKey()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ProgramFixture f;
+    f.Install({});
+    f.Start(true);
+    ui::SetDesktopOpener([](const QUrl&) { return false; });
+    f.WriteFile("help.txt", {"Help"});
+    QTest::keyClick(f.form, Qt::Key_F1);
+    const QList<ui::TViewerForm*> viewers = f.form->findChildren<ui::TViewerForm*>();
+    QCOMPARE(viewers.size(), 1);
+    ui::TViewerForm* viewer = viewers.front();
+    viewer->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), viewer);
+    // Other keys leave it open.
+    QTest::keyClick(viewer, Qt::Key_W);
+    QTest::keyClick(viewer, Qt::Key_Escape, Qt::ShiftModifier);
+    QVERIFY(viewer->isVisible());
+
+    QTest::keyClick(viewer, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(f.form->findChildren<ui::TViewerForm*>().isEmpty());
+    QVERIFY(f.form->isVisible());
+    QVERIFY(f.messages.messages.isEmpty());
 }
 
 void TestAbout::aboutWindow()
