@@ -231,7 +231,17 @@ void PrepareUserProgramDir(const QString& userDir, const QString& dataDir, const
     for (const QString& name : kHelpFileNames)
         complete = complete && IsFile(dir.filePath(name));
 
-    QStringList lines = hasSetup ? course::ReadSetupLines(userDir) : QStringList{course::kSetupFileHeader};
+    QStringList lines{course::kSetupFileHeader};
+    if (hasSetup) {
+        try {
+            lines = course::ReadSetupLines(userDir);
+        } catch (const plat::FileError&) {
+            // Nothing to bring up to date: the program's own reading reports it.
+            if (sameInstall && complete)
+                return;
+            throw;
+        }
+    }
     // A file with a wrong first line is left for the program's own check at
     // its first activation, which keeps a copy of it; its courses count as
     // not offered yet, so the next start offers them to the new list.
