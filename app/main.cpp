@@ -1,10 +1,14 @@
 // GPS Kelvane: start-up. The working directory is the program directory (an
 // installed program started elsewhere first changes to the user's own, see
-// install/programdir.h); the options start at their defaults at every start
-// and nothing is saved.
+// install/programdir.h); the options start at their defaults at every start.
+// The only setting kept is the GPS source, in gps-kelvane/gps-kelvane.conf of
+// the user's configuration folder.
+#include "arguments.h"
 #include "core/state.h"
+#include "course/setupfile.h"
 #include "install/programdir.h"
 #include "platform/convert.h"
+#include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/version.h"
 #include "ui/earlyfonts.h"
@@ -14,6 +18,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -37,6 +42,12 @@ public:
 
 int main(int argc, char** argv)
 {
+    // One name for the data folder, the settings file and the window class.
+    QCoreApplication::setOrganizationName(install::kProgramName);
+    QCoreApplication::setApplicationName(install::kProgramName);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(plat::kProgramVersion));
+    if (const std::optional<int> answered = app::AnswerCommandLine(argc, argv))
+        return *answered;
     // The menu stays in the window, also on desktops with a global menu bar.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     ui::EarlyFonts fonts;
@@ -45,13 +56,22 @@ int main(int argc, char** argv)
     plat::UseSystemDecimalSeparator();
     ui::BoxMessages boxes;
     plat::SetMessages(&boxes);
-    // A failure is shown; the program then goes on in whatever directory it
-    // is in, and the missing "Setup.dat" message ends it.
-    ui::Guarded([] { install::EnterProgramDir(QString::fromLatin1(plat::kProgramVersion)); });
+    // A failure is shown; without a "Setup.dat" to go on with, the program
+    // then ends with a failure status.
+    try {
+        install::EnterProgramDir(QString::fromLatin1(plat::kProgramVersion));
+    } catch (const plat::Error& error) {
+        if (QFileInfo(course::kSetupFileName).isFile()) {
+            boxes.ShowError(error.text());
+        } else {
+            boxes.ShowError(error.text() + QStringLiteral("\n\nGPS Kelvane cannot work without its list of "
+                                                          "installed courses and will close."));
+            plat::SetMessages(nullptr);
+            return 1;
+        }
+    }
+    install::CarryOverOldSettings();
     core::InitProgramState();
-    QApplication::setApplicationName(QStringLiteral("GPS Kelvane"));
-    // The settings (only the GPS source) live in the user's configuration folder.
-    QApplication::setOrganizationName(QStringLiteral("Kelvane"));
     // Ties the windows to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(KELVANE_APP_ID));
 

@@ -52,8 +52,8 @@ def established_to(port):
 
 def measure(program, program_dir, source_lines, port=None):
     with tempfile.TemporaryDirectory() as config:
-        os.makedirs(os.path.join(config, "Kelvane"))
-        with open(os.path.join(config, "Kelvane", "GPS Kelvane.conf"), "w") as f:
+        os.makedirs(os.path.join(config, "gps-kelvane"))
+        with open(os.path.join(config, "gps-kelvane", "gps-kelvane.conf"), "w") as f:
             f.write("[GPS]\n" + "\n".join(source_lines) + "\n")
         env = dict(os.environ, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="offscreen")
         proc = subprocess.Popen([program], cwd=program_dir, env=env,

@@ -1,21 +1,29 @@
 """The installed program, started by a new user from the desktop.
 
-    e2e_installed.py PROGRAM
+    e2e_installed.py PROGRAM SECOND
 
 PROGRAM is gps-kelvane in the bin folder of an install (a DESTDIR will do);
+SECOND is a staged install of the same build for the prefix $HOME/.local.
 HOME is an empty folder of the user running this script, and the working
 directory holds no "Setup.dat", as when the program starts from the menu.
 The program runs on a private Xvfb display and D-Bus session and is read
 through the accessibility tree, as in the end-to-end test of tests/e2e.
 
-Three starts of the program:
+The starts of the program:
   1. the first start: the course choice lists the installed courses, the
      user's program directory is created with "Setup.dat" and the help texts,
-     and F1 hands "help.txt" to the viewer in that directory;
+     F1 hands "help.txt" to the viewer in that directory, and the GPS source
+     an earlier version stored is carried over to the present settings file;
   2. after the user added a course of their own and removed a bundled one:
      the list is the user's, and their course loads;
   3. after another version was installed before: the same list, and the
-     help text is that of the installed version again.
+     help text is that of the installed version again;
+  4. the second installation in ~/.local, then the first again: the same
+     list, the removed course neither back nor anything listed twice;
+  5. the second installation once the first one's course library is gone:
+     the same list, its bundled entries now pointing at the second's;
+  6. with a data folder that cannot be made: a box says why, and the
+     program ends with status 1.
 """
 
 import os
@@ -97,7 +105,24 @@ class Program:
         self.children.stop(self.proc)
 
 
-def run(program, work):
+def start_and_close_box(screen, children, env, program, name):
+    """Starts the program where it cannot work; returns the box's texts and the exit status."""
+    proc = children.start(name, [program], cwd=os.environ["HOME"], env=e2e.program_env(env))
+    p = screen.pyatspi
+    app = screen.application(proc.pid)
+    box = wait_for(lambda: next((w for w in screen.children(app) if w.getRole() in e2e.BOX_ROLES), None),
+                   "the box saying why the program cannot start")
+    texts = wait_for(lambda: [l.name for l in screen.descendants(box) if l.getRole() == p.ROLE_LABEL and l.name],
+                     "the text of the box")
+    e2e.click_at(*screen.centre(screen.find(box, p.ROLE_PUSH_BUTTON, "OK")))
+    try:
+        status = proc.wait(timeout=e2e.WAIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the program did not end after the box {texts}") from None
+    return texts, status
+
+
+def run(program, second_stage, work):
     home = os.environ["HOME"]
     if os.listdir(home):
         raise Failure(f"HOME {home} is not empty")
@@ -123,6 +148,7 @@ def run(program, work):
     os.makedirs(os.path.join(home, ".config", "Kelvane"))
     with open(os.path.join(home, ".config", "Kelvane", "GPS Kelvane.conf"), "w") as conf:
         conf.write(f"[GPS]\nsource=gpsd\nhost=127.0.0.1\nport={gps_port}\n")
+    settings = os.path.join(home, ".config", "gps-kelvane", "gps-kelvane.conf")
 
     children = e2e.Children(work)
     try:
@@ -164,8 +190,10 @@ def run(program, work):
         wait_for(lambda: not any(w.getRole() in e2e.BOX_ROLES for w in screen.children(first.app)), "the box to close")
         e2e.watched_app = first.app
         first.stop()
+        if not os.path.isfile(settings) or f"port={gps_port}" not in read_lines(settings):
+            raise Failure(f"the stored GPS source was not carried over to {settings}")
         print(f"first start: {len(names)} installed courses listed, {user_dir} prepared, F1 opens help.txt there, "
-              "the GPS module loaded")
+              "the GPS module loaded, the earlier settings carried over")
 
         # The user installs a course of their own and removes the first bundled one.
         own = os.path.join(home, "straight.crs")
@@ -187,7 +215,10 @@ def run(program, work):
         # Another version prepared the folder before this one.
         stamp = os.path.join(user_dir, "Bundled.dat")
         stamp_lines = read_lines(stamp)
-        write_crlf(stamp, ["0.9"] + stamp_lines[1:])
+        # The version is the first line, after a header line when there is one.
+        version_line = 1 if stamp_lines[0].startswith("[") else 0
+        stamp_lines[version_line] = "0.9"
+        write_crlf(stamp, stamp_lines)
         write_crlf(os.path.join(user_dir, "help.txt"), ["help of version 0.9"])
 
         third = Program(screen, children, env, program, "third-start")
@@ -198,6 +229,41 @@ def run(program, work):
         if read_lines(os.path.join(user_dir, "help.txt")) != read_lines(os.path.join(data_dir, "help.txt")):
             raise Failure("the update did not bring the installed help.txt")
         print("after an update: the user's list kept, the removed course not back, the help text renewed")
+
+        # The same version installed again in ~/.local: its shared data lands
+        # in the user's program directory itself.
+        local = os.path.join(home, ".local")
+        shutil.copytree(second_stage, local, symlinks=True, dirs_exist_ok=True)
+        second_program = os.path.join(local, "bin", "gps-kelvane")
+        for name, path in (("second-install", second_program), ("first-install-again", program)):
+            started = Program(screen, children, env, path, name)
+            started.wait_for_courses(expected_names, f"the user's list from {path}")
+            started.stop()
+            if read_lines(setup) != lines:
+                raise Failure(f"starting {path} changed the user's Setup.dat to {read_lines(setup)}")
+        print("second installation, then the first again: the user's list kept, nothing back, nothing twice")
+
+        # The first installation's course library goes.
+        shutil.rmtree(data_dir)
+        gone = Program(screen, children, env, second_program, "first-install-gone")
+        gone.wait_for_courses(expected_names, "the user's list once the first installation is gone")
+        gone.win.choose(gone.win.course(), names[1])
+        wait_for(lambda: gone.win.course_title() == names[1], "a bundled course to load from the second installation")
+        gone.stop()
+        repointed = [line.replace(data_dir, user_dir) for line in lines]
+        if read_lines(setup) != repointed:
+            raise Failure(f"with the first installation gone Setup.dat is {read_lines(setup)}, expected {repointed}")
+        print("first installation gone: the bundled entries point at the second one, the user's own course kept")
+
+        # A data folder that cannot be made: a file where it should be.
+        blocker = os.path.join(work, "not-a-folder")
+        with open(blocker, "w") as f:
+            f.write("x\n")
+        texts, status = start_and_close_box(screen, children, dict(env, XDG_DATA_HOME=blocker), second_program,
+                                            "no-data-folder")
+        if status != 1 or not any("Cannot create directory" in t and "Not a directory" in t for t in texts):
+            raise Failure(f"with XDG_DATA_HOME a file: box {texts}, exit status {status}")
+        print("data folder that cannot be made: the box says why, exit status 1")
     except BaseException:
         tails = children.log_tails()
         if tails:
@@ -216,16 +282,17 @@ def _on_terminate(signum, frame):
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) != 3:
         print(__doc__)
         return 2
     program = os.path.abspath(argv[1])
+    second_stage = os.path.abspath(argv[2])
     signal.signal(signal.SIGALRM, _on_alarm)
     signal.signal(signal.SIGTERM, _on_terminate)
     signal.alarm(e2e.WATCHDOG_SECONDS)
     work = tempfile.mkdtemp(prefix="kelvane-installed-")
     try:
-        run(program, work)
+        run(program, second_stage, work)
         return 0
     except Failure as error:
         print(f"FAILED: {error}", file=sys.stderr)

@@ -37,6 +37,9 @@ mkdir "$work/home" "$work/tests" "$work/tests/install" "$work/tests/e2e"
 cp "$here/e2e_installed.py" "$work/tests/install/"
 cp "$here/../e2e/e2e_program.py" "$here/../e2e/straight.crs" "$work/tests/e2e/"
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log"
+# A second installation of the same version in that user's ~/.local, staged
+# here; the test puts it in place when it needs it.
+DESTDIR="$work/second" cmake --install "$build" --prefix "$work/home/.local" >>"$work/install.log"
 # A sanitizer build's leak suppressions, where that user can read them.
 if [ -n "${LSAN_OPTIONS:-}" ]; then
   options=""
@@ -56,12 +59,15 @@ as_user=""
 if [ "$(id -u)" = 0 ]; then
   user=nobody
   chown nobody "$work/home"
+  # The test removes the first installation's course library.
+  chown nobody "$work/root/usr/share"
+  chown -R nobody "$work/root/usr/share/gps-kelvane"
   as_user="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
 fi
 echo "running the installed program as $user, HOME=$work/home"
 set +e
 $as_user env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR -u DISPLAY \
   -u DBUS_SESSION_BUS_ADDRESS HOME="$work/home" USER="$user" LOGNAME="$user" PYTHONDONTWRITEBYTECODE=1 \
-  "$python" "$work/tests/install/e2e_installed.py" "$work/root/usr/bin/gps-kelvane"
+  "$python" "$work/tests/install/e2e_installed.py" "$work/root/usr/bin/gps-kelvane" "$work/second$work/home/.local"
 status=$?
 exit $status
