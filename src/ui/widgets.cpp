@@ -73,6 +73,11 @@ void UseProgramStyle()
     QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
 }
 
+void UseToolWindowLook(QWidget* window)
+{
+    window->setFont(QApplication::font());
+}
+
 QColor NormalFieldColour()
 {
     return QApplication::palette().color(QPalette::Active, QPalette::Base);

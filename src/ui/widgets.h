@@ -62,6 +62,11 @@ QLabel* NewLabel(QWidget* parent, int x, int y, const QString& caption);
 // loaded when it is first drawn. Call before any window is made.
 void UseProgramStyle();
 
+// The look of the windows the program has beside its main window and that
+// window's dialogs (bearings, crib sheet, GPS, steering): the system's font,
+// not the main window's bold serif.
+void UseToolWindowLook(QWidget* window);
+
 // Gives an OK button its glyph, once. Done when its dialog first opens: the
 // icon theme lookup would otherwise slow the program's start.
 void SetOkGlyph(QPushButton* button);
