@@ -1,11 +1,15 @@
 // The look shared by the program's windows: one font for the windows beside
-// the main window, the main window's own font untouched.
+// the main window, the main window's own font untouched, and the program's
+// icon on every window.
 #include "uifixture.h"
 
+#include "ui/aboutform.h"
+#include "ui/addremoveform.h"
 #include "ui/bearingsform.h"
 #include "ui/cribsheetdialog.h"
 #include "ui/gpsform.h"
 #include "ui/gpsnavigation.h"
+#include "ui/optionsform.h"
 #include "ui/steerform.h"
 
 #include <QAction>
@@ -38,6 +42,7 @@ class TestWindowLook : public QObject {
 private slots:
     void initTestCase();
     void windowsBesideTheMainWindowShareTheSystemFont();
+    void everyWindowHasTheProgramIcon();
 };
 
 void TestWindowLook::initTestCase()
@@ -64,6 +69,31 @@ void TestWindowLook::windowsBesideTheMainWindowShareTheSystemFont()
         QVERIFY2(w.window->font() != mainFont, w.name);
     }
     ui::BearingsWindow(f.form)->close();
+}
+
+void TestWindowLook::everyWindowHasTheProgramIcon()
+{
+    ui::UseProgramIcon();
+    const QIcon icon = QApplication::windowIcon();
+    QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(48, 48), QSize(128, 128)}));
+    // Compiled in: the bitmaps load.
+    for (int size : {48, 128})
+        QCOMPARE(icon.pixmap(size).size(), QSize(size, size));
+
+    ProgramFixture f;
+    f.Install({{"test.crs", SmallCourseLines()}});
+    f.Start();
+    ui::TCribSheetForm crib({}, {}, {}, f.form);
+    QList<NamedWindow> windows = ToolWindows(f.form, &crib);
+    windows << NamedWindow{"main", f.form} << NamedWindow{"options", f.form->OptionsForm()}
+            << NamedWindow{"about", f.form->AboutForm()} << NamedWindow{"courses", f.form->AddRemoveForm()};
+    for (const NamedWindow& w : windows) {
+        QVERIFY2(w.window, w.name);
+        QVERIFY2(!w.window->windowIcon().isNull(), w.name);
+        QVERIFY2(w.window->windowIcon().cacheKey() == icon.cacheKey(), w.name);
+    }
+    ui::BearingsWindow(f.form)->close();
+    QApplication::setWindowIcon({});
 }
 
 QTEST_MAIN(TestWindowLook)
