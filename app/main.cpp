@@ -53,6 +53,7 @@ int main(int argc, char** argv)
     ui::EarlyFonts fonts;
     KelvaneApplication app(argc, argv);
     ui::UseProgramStyle();
+    ui::UseProgramIcon();
     plat::UseSystemDecimalSeparator();
     ui::BoxMessages boxes;
     plat::SetMessages(&boxes);

@@ -253,7 +253,7 @@ TBearingsForm::TBearingsForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("BearingsForm"));
     setWindowTitle(QStringLiteral("Bearings and distances"));
-    setFont(TMainForm::WindowFont());
+    UseToolWindowLook(this);
 
     VariationLabel = new QLabel(QStringLiteral("Magnetic variation:"), this);
     VariationEdit = new QLineEdit(this);

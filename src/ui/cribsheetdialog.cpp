@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "ui/runtime.h"
+#include "ui/widgets.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -23,6 +24,7 @@ TCribSheetForm::TCribSheetForm(const course::CourseData& course, const calc::Cal
 {
     setObjectName(QStringLiteral("CribSheetForm"));
     setWindowTitle(QStringLiteral("Crib sheet"));
+    UseToolWindowLook(this);
     input_.course = &course_;
 
     FromEdit = new QLineEdit(QStringLiteral("0"), this);

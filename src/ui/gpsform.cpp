@@ -2,6 +2,7 @@
 
 #include "gps/client.h"
 #include "gps/linkmaker.h"
+#include "ui/widgets.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -31,6 +32,7 @@ TGpsForm::TGpsForm(gps::Client* client, QWidget* parent) : QDialog(parent), clie
 {
     setObjectName(QStringLiteral("GpsForm"));
     setWindowTitle(QStringLiteral("GPS"));
+    UseToolWindowLook(this);
 
     NoGps = new QRadioButton(QStringLiteral("&No GPS"), this);
     Gpsd = new QRadioButton(QStringLiteral("gps&d at"), this);

@@ -3,6 +3,7 @@
 #include "geodesy/geodesic.h"
 #include "gps/steer.h"
 #include "platform/convert.h"
+#include "ui/widgets.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -25,9 +27,13 @@ QString Number(double value, int decimals)
     return text;
 }
 
+// Space left and right of a cell's text, in pixels.
+constexpr int kCellPadding = 4;
+
 // Cells of one short line: drawn with one drawText, without the style's
-// general text layout (wrapping, eliding, icons), which took most of the
-// time of a fix.
+// general text layout (wrapping, icons), which took most of the time of a
+// fix. Only a buoy name can be wider than its column (the figure columns
+// hold their widest figure): it alone is elided.
 class LineCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -38,10 +44,19 @@ public:
             painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(option.font);
-        painter->drawText(option.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+        const QRect textRect = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+        QString text = index.data(Qt::DisplayRole).toString();
+        if (index.column() == 0)
+            text = option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 };
+
+// The text with no-break spaces, so that a line is not wrapped inside it.
+QString Unbroken(QString text)
+{
+    return text.replace(QLatin1Char(' '), QChar::Nbsp);
+}
 
 void SetCell(QTableWidget* table, int row, int column, const QString& text)
 {
@@ -69,34 +84,36 @@ TSteerForm::TSteerForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("SteerForm"));
     setWindowTitle(QStringLiteral("Steer to buoys"));
+    UseToolWindowLook(this);
+    // The two labels keep no accessible name of their own: a label's name
+    // is then its text, and each new text is announced as a name change.
     StatusLabel = new QLabel(this);
     StatusLabel->setTextFormat(Qt::PlainText);
-    StatusLabel->setAccessibleName(QStringLiteral("GPS state"));
+    StatusLabel->setWordWrap(true);
+    StatusLabel->setAccessibleDescription(QStringLiteral("GPS state"));
     Buoys = new QTableWidget(0, 4, this);
-    Buoys->setHorizontalHeaderLabels({QStringLiteral("Buoy"), QStringLiteral("Bearing (T)"), QStringLiteral("Bearing (M)"),
+    Buoys->setHorizontalHeaderLabels({QStringLiteral("Buoy"), QStringLiteral("Bearing (T)"), QStringLiteral("Bearing (Mag.)"),
                                       QStringLiteral("Distance")});
     Buoys->setAccessibleName(QStringLiteral("Buoys"));
     Buoys->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Buoys->setSelectionBehavior(QAbstractItemView::SelectRows);
     Buoys->setSelectionMode(QAbstractItemView::SingleSelection);
     Buoys->verticalHeader()->hide();
-    Buoys->horizontalHeader()->setStretchLastSection(true);
-    // Short one-line cells: no wrapping and no eliding to work out at each
-    // paint.
+    // Short one-line cells.
     Buoys->setWordWrap(false);
-    Buoys->setTextElideMode(Qt::ElideNone);
     Buoys->setItemDelegate(new LineCellDelegate(Buoys));
     Buoys->setColumnHidden(2, true);
+    Buoys->viewport()->installEventFilter(this);
     Chosen = new QLabel(this);
     Chosen->setAlignment(Qt::AlignCenter);
     Chosen->setTextFormat(Qt::PlainText);
-    Chosen->setAccessibleName(QStringLiteral("Chosen buoy"));
+    Chosen->setWordWrap(true);
+    Chosen->setAccessibleDescription(QStringLiteral("Chosen buoy"));
     Chosen->setAutoFillBackground(true);
     Chosen->setMinimumHeight(120);
-    QFont big = Chosen->font();
-    big.setPointSize(big.pointSize() * 2);
-    big.setBold(true);
-    Chosen->setFont(big);
+    bigFont_ = Chosen->font();
+    bigFont_.setPointSize(bigFont_.pointSize() * 2);
+    bigFont_.setBold(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(StatusLabel);
@@ -117,9 +134,56 @@ void TSteerForm::SetBuoys(const QList<SteerBuoy>& buoys)
     Buoys->setRowCount(static_cast<int>(buoys_.size()));
     for (int r = 0; r < buoys_.size(); ++r)
         SetCell(Buoys, r, 0, buoys_[r].name);
+    FitColumns();
     if (!buoys_.isEmpty())
         Buoys->selectRow(0);
     Redraw();
+}
+
+void TSteerForm::FitColumns()
+{
+    const int unit = fittedUnit_ = unit_ ? unit_() : 0;
+    const QFontMetrics metrics = Buoys->fontMetrics();
+    const QHeaderView* header = Buoys->horizontalHeader();
+    // A cell's text, its padding and the grid line.
+    auto cell = [&](const QString& text) { return metrics.horizontalAdvance(text) + 2 * kCellPadding + 1; };
+    auto fit = [&](int column, const QString& widest) { return std::max(header->sectionSizeHint(column), cell(widest)); };
+
+    int name = header->sectionSizeHint(0);
+    for (const SteerBuoy& buoy : buoys_)
+        name = std::max(name, cell(buoy.name));
+    // The figures at their widest: bearings below 360, distances to 100 km
+    // or 100 NM (a longer one has the rest of the row).
+    const int bearing = fit(1, BearingText(358.8));
+    const int magnetic = Buoys->isColumnHidden(2) ? 0 : fit(2, BearingText(358.8));
+    const int distance = fit(3, DistanceText(unit == 1 ? 88.8888 * 1852 : 88888.8, unit));
+    const int shortestName = std::min(name, cell(QStringLiteral("MM") + QChar(0x2026)));
+
+    const int room = Buoys->viewport()->width() - bearing - magnetic;
+    const int nameWidth = std::clamp(room - distance, shortestName, name);
+    Buoys->setColumnWidth(0, nameWidth);
+    Buoys->setColumnWidth(1, bearing);
+    if (magnetic > 0)
+        Buoys->setColumnWidth(2, magnetic);
+    Buoys->setColumnWidth(3, std::max(distance, room - nameWidth));
+}
+
+bool TSteerForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Buoys->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSteerForm::ShowChosen(const QString& text, bool figures)
+{
+    if (chosenFigures_ != figures) {
+        chosenFigures_ = figures;
+        // The window's own type for a message.
+        Chosen->setFont(figures ? bigFont_ : QFont());
+    }
+    if (Chosen->text() != text)
+        Chosen->setText(text);
 }
 
 void TSteerForm::ShowFix(const gps::Fix& fix)
@@ -154,8 +218,13 @@ void TSteerForm::Redraw()
     lastRedraw_.start();
     const int unit = unit_ ? unit_() : 0;
     const std::optional<double> variation = variation_ ? variation_() : std::nullopt;
-    if (Buoys->isColumnHidden(2) != !variation)
+    bool refit = unit != fittedUnit_;
+    if (Buoys->isColumnHidden(2) != !variation) {
         Buoys->setColumnHidden(2, !variation);
+        refit = true;
+    }
+    if (refit)
+        FitColumns();
     const int chosenRow = Buoys->currentRow();
 
     QString chosenText;
@@ -176,23 +245,27 @@ void TSteerForm::Redraw()
         SetCell(Buoys, r, 3, distance);
         if (r == chosenRow) {
             arrived = leg.distanceMetres <= kArrivedMetres;
-            chosenText = buoys_[r].name + QLatin1Char('\n') + bearing + QStringLiteral(" T");
+            // A narrow window wraps the large type between the figures,
+            // never inside one.
+            chosenText = buoys_[r].name + QLatin1Char('\n') + Unbroken(bearing + QStringLiteral(" T"));
             if (variation)
-                chosenText += QStringLiteral("   ") + magnetic + QStringLiteral(" M");
-            chosenText += QStringLiteral("   ") + distance + QLatin1Char('\n');
+                chosenText += QStringLiteral("   ") + Unbroken(magnetic + QStringLiteral(" Mag."));
+            chosenText += QStringLiteral("   ") + Unbroken(distance) + QLatin1Char('\n');
             const double towards = leg.defined ? gps::SpeedTowards(*fix_, leg.trueBearingDeg) : gps::kUnknown;
-            chosenText += std::isfinite(towards) ? SpeedText(towards) + QStringLiteral(" towards it")
+            chosenText += std::isfinite(towards) ? Unbroken(SpeedText(towards)) + QStringLiteral(" towards it")
                                                  : QStringLiteral("speed towards it unknown");
         }
     }
+    bool figures = false;
     if (buoys_.isEmpty())
         chosenText = QStringLiteral("No result shown");
     else if (!fix_)
         chosenText = noFix_;
     else if (chosenRow < 0)
         chosenText = QStringLiteral("Choose a buoy");
-    if (Chosen->text() != chosenText)
-        Chosen->setText(chosenText);
+    else
+        figures = true;
+    ShowChosen(chosenText, figures);
     if (Chosen->property("arrived").toBool() != arrived) {
         QPalette palette = QWidget::palette();
         if (arrived)

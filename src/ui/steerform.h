@@ -3,11 +3,14 @@
 // bearing (and magnetic bearing when a variation is known) and its distance
 // in the program's distance unit; the chosen row is repeated in large type
 // with the speed made good towards the buoy, green within kArrivedMetres.
+// Messages in place of the figures (no fix, no result) are in the normal
+// type and wrap, so that no text widens the window.
 #pragma once
 
 #include "gps/fix.h"
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QTimer>
@@ -55,7 +58,15 @@ public:
 
     static constexpr int kMinRedrawMs = 50;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The columns as wide as their texts; when the table is too narrow the
+    // buoy names give way first (elided), then the table scrolls.
+    void FitColumns();
+    void ShowChosen(const QString& text, bool figures);
+
     QList<SteerBuoy> buoys_;
     std::optional<gps::Fix> fix_;
     QString noFix_ = QStringLiteral("No GPS fix");
@@ -63,6 +74,9 @@ private:
     std::function<std::optional<double>()> variation_;
     QElapsedTimer lastRedraw_;
     QTimer pending_;
+    QFont bigFont_;
+    bool chosenFigures_ = false;
+    int fittedUnit_ = -1;
 };
 
 // Texts of the window, with the program's decimal separator. Distances

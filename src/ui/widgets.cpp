@@ -73,6 +73,22 @@ void UseProgramStyle()
     QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
 }
 
+void UseProgramIcon()
+{
+    // Files added with their size are read only when a window system asks
+    // for that size. Two sizes cover title bars, task bars and switchers;
+    // each is sent to the window system with every window.
+    QIcon icon;
+    for (int size : {48, 128})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+}
+
+void UseToolWindowLook(QWidget* window)
+{
+    window->setFont(QApplication::font());
+}
+
 QColor NormalFieldColour()
 {
     return QApplication::palette().color(QPalette::Active, QPalette::Base);

@@ -62,6 +62,15 @@ QLabel* NewLabel(QWidget* parent, int x, int y, const QString& caption);
 // loaded when it is first drawn. Call before any window is made.
 void UseProgramStyle();
 
+// Gives every window of the program its icon (compiled into the program, so
+// that it shows also where no desktop entry is installed).
+void UseProgramIcon();
+
+// The look of the windows the program has beside its main window and that
+// window's dialogs (bearings, crib sheet, GPS, steering): the system's font,
+// not the main window's bold serif.
+void UseToolWindowLook(QWidget* window);
+
 // Gives an OK button its glyph, once. Done when its dialog first opens: the
 // icon theme lookup would otherwise slow the program's start.
 void SetOkGlyph(QPushButton* button);

@@ -549,12 +549,33 @@ def run_calculation(screen, children, env, work, program, kelvane_calc, source_d
 
     shown = fill_in_and_calculate(screen, win, first_line(bundled), BUNDLED_INPUTS, len(tool_bundled))
     compare_grid(shown, tool_bundled, f"{first_line(bundled)} against kelvane-calc")
+    check_steering_texts_are_read(screen, app)
 
     check_alive()
     check_no_message()
     watched, watched_app = None, None
     children.stop(proc)
     print("calculation: both grids as expected")
+
+
+def check_steering_texts_are_read(screen, app):
+    """The steering window's state line and large label are read by what they
+    show: without a receiver here, the reason there is no fix."""
+    p = screen.pyatspi
+    press("alt+n", "s")
+    steer = wait_for(lambda: next((w for w in screen.children(app) if w.name == "Steer to buoys"), None),
+                     "the steering window")
+
+    def label(description):
+        return next((a for a in screen.descendants(steer) if a.getRole() == p.ROLE_LABEL and a.description == description), None)
+
+    chosen = wait_for(lambda: label("Chosen buoy"), "the steering window's chosen-buoy label")
+    state = label("GPS state")
+    if state is None or not state.name:
+        raise Failure("the steering window's GPS state line has no accessible text")
+    wait_for(lambda: chosen.name.startswith("No GPS"),
+             f"the chosen-buoy label to be read as the reason for no fix (it is read as {chosen.name!r})")
+    print(f"steering window: read as {chosen.name!r}, state {state.name!r}")
 
 
 def run_missing_setup(screen, children, env, work, program):

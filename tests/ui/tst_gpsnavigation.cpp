@@ -343,7 +343,7 @@ void TestGpsNavigation::steeringWindowFollowsTheFix()
     }
     QVERIFY(steer->Buoys->isColumnHidden(2));  // no variation known
     QVERIFY(steer->Chosen->text().startsWith(m->GridCell(0, 1) + "\n"));
-    QVERIFY2(steer->Chosen->text().contains(" kn towards it"), qPrintable(steer->Chosen->text()));
+    QVERIFY2(steer->Chosen->text().contains(QChar::Nbsp + QString("kn towards it")), qPrintable(steer->Chosen->text()));
     QVERIFY(!steer->Chosen->property("arrived").toBool());
 
     // A variation in the bearings window adds the magnetic bearings.
@@ -363,7 +363,7 @@ void TestGpsNavigation::steeringWindowFollowsTheFix()
         const double blon = geo::ParsePosition(m->GridCell(2, 1), true, 0);
         const geodesy::Measurement leg = geodesy::Measure(lat, lon, blat, blon);
         QCOMPARE(steer->Buoys->item(0, 2)->text(), ui::BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, -3)));
-        QVERIFY(steer->Chosen->text().contains(ui::BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, -3)) + " M"));
+        QVERIFY(steer->Chosen->text().contains(ui::BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, -3)) + QChar::Nbsp + "Mag."));
     }
     bearings->close();
 
