@@ -2,7 +2,8 @@
 #   make run   install what is missing, build, prepare build/program and start the program
 #   make test  install what is missing, build, run every test (no display needed)
 #   make bench build and run the benchmarks
-#   make package build the Debian package ($(BUILD)/gps-kelvane_<version>_<arch>.deb)
+#   make package build the Debian package ($(BUILD)/gps-kelvane_<version>_<arch>.deb) in
+#              $(BUILD)/package, with Debian's hardening flags and without the tests
 #   make fuzz  build the libFuzzer harnesses with clang (build-fuzz) and run each
 #              for FUZZ_SECONDS seconds on its seed corpus in fuzz/corpus
 
@@ -56,8 +57,12 @@ bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	cd $(BUILD) && ./bench/run-benchmarks
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+PACKAGE_BUILD ?= $(BUILD)/package
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELVANE_DEBIAN_FLAGS=ON \
+	  -DBUILD_TESTING=OFF -DKELVANE_BENCHMARKS=OFF $(CMAKE_ARGS) >/dev/null
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB -B $(abspath $(BUILD))
 
 clean:
 	rm -rf $(BUILD)

@@ -35,7 +35,7 @@ if(MODE STREQUAL "files")
     usr/share/man/man1/gps-kelvane.1.gz
     usr/share/man/man1/kelvane-calc.1.gz
     usr/share/doc/gps-kelvane/LICENSE
-    usr/share/doc/gps-kelvane/README.md
+    usr/share/doc/gps-kelvane/README
     usr/share/doc/gps-kelvane/changelog.gz
     usr/share/doc/gps-kelvane/copyright)
   file(GLOB courses RELATIVE ${SOURCE_DIR}/courses ${SOURCE_DIR}/courses/*.crs)
