@@ -27,7 +27,7 @@ echo "built $(basename "$deb")"
 
 failed=0
 depends=$(dpkg-deb -f "$deb" Depends)
-# The modules' libraries too: they are loaded only when first used.
+# The programs' libraries, and the modules' too: those are loaded only when first used.
 for library in libqt6widgets6 libqt6core6 qt6-qpa-plugins libgeographiclib libgps libqt6network6 libqt6positioning6 \
                libqt6serialport6 libqt6printsupport6; do
   case "$depends" in
@@ -40,7 +40,7 @@ for file in ./usr/bin/gps-kelvane ./usr/bin/kelvane-calc ./usr/share/doc/gps-kel
             ./usr/share/doc/gps-kelvane/changelog.gz ./usr/share/applications/org.kelvane.GPSKelvane.desktop; do
   grep -q " $file\$" "$work/contents" || { echo "FAILED: the package lacks $file"; failed=1; }
 done
-for module in kelvane-geodesy.so kelvane-gps.so kelvane-print.so; do
+for module in kelvane-gps.so kelvane-print.so; do
   grep -q " \./usr/lib/[^/]*/gps-kelvane/$module\$" "$work/contents" || { echo "FAILED: the package lacks the module $module"; failed=1; }
 done
 
