@@ -46,7 +46,6 @@
 #include "export/sheet.h"
 #endif
 #include "geodesy/bearings.h"
-#include "geodesy/wgs84.h"
 #ifdef KELVANE_CALC_FULL
 #include "gps/client.h"
 #include "gps/fix.h"
@@ -633,11 +632,11 @@ int Run(ToolInputs& in)
     // The variation is judged last, as the field of the bearings window.
     std::optional<double> variation;
     if (in.variation && !in.variation->isEmpty()) {
-        const calc::LeaveCheck variationCheck = geodesy::VariationLeave(*in.variation);
+        const calc::LeaveCheck variationCheck = calc::VariationLeave(*in.variation);
         if (variationCheck.colour != calc::Validity::Normal)
             return Refuse(variationCheck.message);
         double east = 0;
-        geodesy::ParseVariation(*in.variation, east);
+        calc::ParseVariation(*in.variation, east);
         variation = east;
     }
     calc::BuoyPositions positions;
@@ -696,8 +695,6 @@ static int RunTool(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
     plat::UseSystemDecimalSeparator();
-    // This tool links GeographicLib; it loads no module.
-    geodesy::SetWgs84(geodesy::LinkedWgs84());
     QCoreApplication::setApplicationName(QStringLiteral("kelvane-calc"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(plat::kProgramVersion));
 

@@ -5,9 +5,13 @@
 #include "platform/convert.h"
 #include "platform/errors.h"
 
+#include <cmath>
+
 namespace calc {
 
 namespace {
+
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 bool WindInRange(int value) { return value >= 0 && value <= 360; }
 
@@ -213,6 +217,76 @@ InputSetCheck CheckInputSet(const InputSet& set)
     input.refLongitude = position[1];
     input.format = set.format;
     return {input, {}};
+}
+
+VariationRead ParseVariation(const QString& text, double& variationEastDeg)
+{
+    const QString t = text.trimmed();
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n && IsAsciiDigit(t[i]))
+        ++i;
+    qsizetype digits = i;
+    if (i < n && t[i] == plat::DecimalSeparator()) {
+        ++i;
+        while (i < n && IsAsciiDigit(t[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    long double value = 0;
+    if (digits == 0 || !plat::TryStrToFloat(t.left(i), value))
+        return VariationRead::Unreadable;
+    while (i < n && t[i] == QLatin1Char(' '))
+        ++i;
+    QChar letter;
+    if (i < n) {
+        letter = t[i].toUpper();
+        if (letter != QLatin1Char('E') && letter != QLatin1Char('W'))
+            return VariationRead::Unreadable;
+        ++i;
+    }
+    if (i != n)
+        return VariationRead::Unreadable;
+    if (value > 180)
+        return VariationRead::OutOfRange;
+    if (letter.isNull() && value != 0)
+        return VariationRead::Unreadable;
+    variationEastDeg = letter == QLatin1Char('W') ? -static_cast<double>(value) : static_cast<double>(value);
+    if (variationEastDeg == 0)
+        variationEastDeg = 0;  // no -0
+    return VariationRead::Ok;
+}
+
+QString VariationText(double variationEastDeg)
+{
+    if (variationEastDeg == 0)
+        return QStringLiteral("0");
+    return plat::FloatToStr(std::fabs(variationEastDeg)) + (variationEastDeg < 0 ? QStringLiteral(" W") : QStringLiteral(" E"));
+}
+
+Validity VariationTyping(const QString& text)
+{
+    if (text.isEmpty())
+        return Validity::Normal;
+    double east = 0;
+    return ParseVariation(text, east) == VariationRead::Ok ? Validity::Normal : Validity::Silver;
+}
+
+LeaveCheck VariationLeave(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    double east = 0;
+    switch (ParseVariation(text, east)) {
+    case VariationRead::Ok:
+        return {};
+    case VariationRead::Unreadable:
+        return Refusal(QStringLiteral("Format: DDD.D X where X is E(ast) or W(est)"), true);
+    case VariationRead::OutOfRange:
+        return Refusal(QStringLiteral("Must be between 0 and 180 degrees"));
+    }
+    return {};
 }
 
 }  // namespace calc

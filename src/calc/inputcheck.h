@@ -74,6 +74,22 @@ QString PositionMessage(int code, bool longitude, int format);
 // gives its message first, then red.
 LeaveCheck PositionLeave(const QString& text, bool longitude, int format);
 
+// Magnetic variation texts (the bearings window's field and kelvane-calc's
+// --variation): degrees 0..180 with E or W, e.g. "3.5 W", "2 E", "0"; spaces
+// around the parts are allowed, the letter in either case, the decimal
+// separator the user's. A variation of 0 needs no letter. The value is signed
+// degrees, east positive.
+enum class VariationRead { Ok, Unreadable, OutOfRange };
+// Leaves `variationEastDeg` unchanged unless the text reads (Ok).
+VariationRead ParseVariation(const QString& text, double& variationEastDeg);
+// "3.5 W", "2 E", "0": the shortest text that reads back to the value.
+QString VariationText(double variationEastDeg);
+// Typing: silver for a text that is not valid (yet). On leaving: red and a
+// message for a text that cannot be read or lies outside 0..180. An empty
+// text is valid and means no variation. Nothing is stored.
+Validity VariationTyping(const QString& text);
+LeaveCheck VariationLeave(const QString& text);
+
 // A whole set of input texts, as the window's fields hold them.
 struct InputSet {
     const course::CourseData* course = nullptr;  // a loaded course

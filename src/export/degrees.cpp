@@ -1,24 +1,10 @@
 #include "export/degrees.h"
 
-#include <QRegularExpression>
+#include "geo/position.h"
 
 namespace exports {
 
 namespace {
-
-// Degrees, minutes, then thousandths of a minute (format 0) or seconds and
-// tenths of a second (format 1); the hemisphere letter.
-const QRegularExpression& ShapeDdm()
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,10})\\.(\\d{2}),(\\d{3}) ([NSEW])$"));
-    return re;
-}
-
-const QRegularExpression& ShapeDms()
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,10})\\.(\\d{2})\\.(\\d{2}),(\\d) ([NSEW])$"));
-    return re;
-}
 
 constexpr long long kDecimals = 10'000'000;  // 7 decimals
 
@@ -26,26 +12,16 @@ constexpr long long kDecimals = 10'000'000;  // 7 decimals
 
 QString ShownDegrees(const QString& text, bool longitude, const QString& name)
 {
-    // The value as a whole number of units over `units` per degree.
-    long long value = 0;
-    long long units = 0;
-    QChar letter;
-    if (const QRegularExpressionMatch m = ShapeDdm().match(text); m.hasMatch()) {
-        units = 60'000;
-        value = m.captured(1).toLongLong() * units + m.captured(2).toLongLong() * 1000 + m.captured(3).toLongLong();
-        letter = m.captured(4).front();
-    } else if (const QRegularExpressionMatch s = ShapeDms().match(text); s.hasMatch()) {
-        units = 36'000;
-        value = s.captured(1).toLongLong() * units + s.captured(2).toLongLong() * 600 + s.captured(3).toLongLong() * 10 +
-                s.captured(4).toLongLong();
-        letter = s.captured(5).front();
-    }
-    const bool letterFits = longitude ? (letter == QLatin1Char('E') || letter == QLatin1Char('W'))
-                                      : (letter == QLatin1Char('N') || letter == QLatin1Char('S'));
-    if (units == 0 || !letterFits)
+    const std::optional<geo::ShownPosition> p = geo::ReadShownPosition(text, longitude);
+    if (!p)
         throw ExportError(QStringLiteral("%1: \"%2\" is not a %3 text").arg(name, text,
                                                                           longitude ? QStringLiteral("longitude") : QStringLiteral("latitude")));
-    if (letter == QLatin1Char('S') || letter == QLatin1Char('W'))
+    // The value as a whole number of units over `units` per degree:
+    // thousandths of a minute (format 0) or tenths of a second (format 1).
+    const long long units = p->format == 0 ? 60'000 : 36'000;
+    long long value = p->format == 0 ? p->degrees * units + p->minutes * 1000 + p->thousandths
+                                     : p->degrees * units + p->minutes * 600 + p->seconds * 10 + p->tenths;
+    if (p->negative)
         value = -value;
 
     if (!longitude && (value > 90 * units || value < -90 * units))

@@ -2,10 +2,10 @@
 //
 // A file written for a plotter or a spreadsheet carries the position that the
 // grid shows, not the unrounded value behind it: the text is read back exactly
-// (degrees, minutes and their fraction as whole numbers over a common
-// denominator) and written with 7 decimals, so that the plotter, rounding to
-// the grid's thousandths of a minute or tenths of a second, shows the same
-// digits.
+// (geo::ReadShownPosition gives degrees, minutes and their fraction as whole
+// numbers, taken over a common denominator) and written with 7 decimals, so
+// that the plotter, rounding to the grid's thousandths of a minute or tenths
+// of a second, shows the same digits.
 #pragma once
 
 #include "platform/errors.h"

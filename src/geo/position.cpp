@@ -24,6 +24,20 @@ Real48 Failure(PositionFailure code)
     return Real48::Store(code);
 }
 
+// The value of the fields: the parser's arithmetic, which the grid's reader
+// shares, so that both give the same value to the bit.
+Real48 MinutesValue(int degrees, int minutes, int thousandths)
+{
+    return Real48::Store(degrees + (minutes + thousandths * kThousandth) * kSixtieth);
+}
+
+Real48 SecondsValue(int degrees, int minutes, int seconds, int tenths)
+{
+    return Real48::Store((degrees + minutes * kSixtieth) + (seconds + tenths * kTenth) * kPerSecond);
+}
+
+Real48 Negated(Real48 value) { return Real48::Store(value * -1); }
+
 // Cuts one field off the front of rest, up to the first separator; false when
 // there is no separator.
 bool CutField(QStringView& rest, QChar separator, QStringView& field)
@@ -84,7 +98,7 @@ Real48 ParsePosition(const QString& text, bool longitude, int format)
             thousandths *= 100;
         else if (field.size() == 2)
             thousandths *= 10;
-        value = Real48::Store(degrees + (minutes + thousandths * kThousandth) * kSixtieth);
+        value = MinutesValue(degrees, minutes, thousandths);
         if (!IsHemisphere(rest, longitude))
             return Failure(longitude ? kBadLongitudeLetter : kBadLatitudeLetter);
     } else {
@@ -103,11 +117,11 @@ Real48 ParsePosition(const QString& text, bool longitude, int format)
             return Failure(kBadShape);
         if (!IsHemisphere(rest, longitude))
             return Failure(longitude ? kBadLongitudeLetter : kBadLatitudeLetter);
-        value = Real48::Store((degrees + minutes * kSixtieth) + (seconds + tenths * kTenth) * kPerSecond);
+        value = SecondsValue(degrees, minutes, seconds, tenths);
     }
 
     if (rest == (longitude ? u"W" : u"S"))
-        value = Real48::Store(value * -1);
+        value = Negated(value);
     return value;
 }
 
@@ -181,6 +195,107 @@ QString FormatPosition(bool longitude, int format, Real48 value)
     out.Append(u' ');
     out.Append(longitude ? (negative ? u'W' : u'E') : (negative ? u'S' : u'N'));
     return QString(reinterpret_cast<const QChar*>(out.chars), out.size);
+}
+
+namespace {
+
+// The digits of a shown text, read from the left; fields of a fixed number of
+// digits, each closed by its separator.
+class ShownText {
+public:
+    explicit ShownText(QStringView text) : text_(text) {}
+
+    // `minDigits` to `maxDigits` ASCII digits, then `separator`.
+    bool Field(int minDigits, int maxDigits, char16_t separator, qint64& value)
+    {
+        const qsizetype start = at_;
+        value = 0;
+        while (at_ < text_.size() && at_ - start < maxDigits && text_[at_] >= u'0' && text_[at_] <= u'9')
+            value = value * 10 + (text_[at_++].unicode() - u'0');
+        if (at_ - start < minDigits || at_ >= text_.size() || text_[at_] != separator)
+            return false;
+        ++at_;
+        return true;
+    }
+
+    bool Field(int digits, char16_t separator, int& value)
+    {
+        qint64 wide = 0;
+        const bool read = Field(digits, digits, separator, wide);
+        value = static_cast<int>(wide);
+        return read;
+    }
+
+    // The last character, when exactly one is left.
+    std::optional<char16_t> LastChar() const
+    {
+        return at_ + 1 == text_.size() ? std::optional<char16_t>(text_[at_].unicode()) : std::nullopt;
+    }
+
+    // Back to just after the degrees' separator, to try the other format.
+    qsizetype At() const { return at_; }
+    void Rewind(qsizetype at) { at_ = at; }
+
+private:
+    QStringView text_;
+    qsizetype at_ = 0;
+};
+
+}  // namespace
+
+std::optional<ShownPosition> ReadShownPosition(const QString& text, bool longitude)
+{
+    ShownText in(text);
+    ShownPosition p;
+    if (!in.Field(1, 10, u'.', p.degrees))
+        return std::nullopt;
+    const qsizetype afterDegrees = in.At();
+    if (in.Field(2, u',', p.minutes) && in.Field(3, u' ', p.thousandths)) {
+        p.format = 0;
+    } else {
+        in.Rewind(afterDegrees);
+        p.thousandths = 0;
+        if (!in.Field(2, u'.', p.minutes) || !in.Field(2, u',', p.seconds) || !in.Field(1, u' ', p.tenths))
+            return std::nullopt;
+        p.format = 1;
+    }
+    if (p.minutes > 59 || p.seconds > 59)
+        return std::nullopt;
+    const std::optional<char16_t> letter = in.LastChar();
+    if (!letter)
+        return std::nullopt;
+    if (*letter == (longitude ? u'W' : u'S'))
+        p.negative = true;
+    else if (*letter != (longitude ? u'E' : u'N'))
+        return std::nullopt;
+    return p;
+}
+
+std::optional<double> ShownPositionDegrees(const ShownPosition& p, bool longitude)
+{
+    // Within the parser's limits the parser's value; beyond them the degrees
+    // past the limit, as the parser reads them, plus the limit.
+    const int limit = longitude ? 180 : 90;
+    if (p.degrees >= 2 * limit)
+        return std::nullopt;
+    const bool beyond = p.degrees >= limit;
+    const int degrees = static_cast<int>(beyond ? p.degrees - limit : p.degrees);
+    const Real48 value = p.format == 0 ? MinutesValue(degrees, p.minutes, p.thousandths)
+                                       : SecondsValue(degrees, p.minutes, p.seconds, p.tenths);
+    if (!beyond)
+        return static_cast<double>(static_cast<Extended>(p.negative ? Negated(value) : value));
+    const double magnitude = limit + static_cast<double>(static_cast<Extended>(value));
+    if (!longitude && magnitude > 90)
+        return std::nullopt;
+    return p.negative ? -magnitude : magnitude;
+}
+
+std::optional<double> ReadShownDegrees(const QString& text, bool longitude, int format)
+{
+    const std::optional<ShownPosition> p = ReadShownPosition(text, longitude);
+    if (!p || p->format != (format == 0 ? 0 : 1))
+        return std::nullopt;
+    return ShownPositionDegrees(*p, longitude);
 }
 
 }  // namespace geo

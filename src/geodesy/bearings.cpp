@@ -6,6 +6,8 @@
 // difference of a buoy is the geodesic distance from P to Q.
 #include "geodesy/bearings.h"
 
+#include "geo/position.h"
+#include "geodesy/bearingtext.h"
 #include "platform/convert.h"
 
 #include <QHash>
@@ -17,16 +19,16 @@ namespace geodesy {
 
 namespace {
 
-using MaybePlace = std::optional<Place>;
+using MaybePlace = std::optional<LatLon>;
 
 QList<MaybePlace> ReadPositions(const ShownResult& result)
 {
     QList<MaybePlace> positions;
     positions.reserve(result.names.size());
     for (qsizetype k = 0; k < result.names.size(); ++k) {
-        const std::optional<double> lat = ReadShownPosition(result.latitudes.value(k), false, result.format);
-        const std::optional<double> lon = ReadShownPosition(result.longitudes.value(k), true, result.format);
-        positions.append(lat && lon ? MaybePlace(PlaceAt(*lat, *lon)) : std::nullopt);
+        const std::optional<double> lat = geo::ReadShownDegrees(result.latitudes.value(k), false, result.format);
+        const std::optional<double> lon = geo::ReadShownDegrees(result.longitudes.value(k), true, result.format);
+        positions.append(lat && lon ? MaybePlace(LatLon{*lat, *lon}) : std::nullopt);
     }
     return positions;
 }
@@ -35,7 +37,7 @@ MaybeMeasurement Between(const MaybePlace& from, const MaybePlace& to)
 {
     if (!from || !to)
         return std::nullopt;
-    return Measure(*from, *to);
+    return Measure(from->lat, from->lon, to->lat, to->lon);
 }
 
 QString DistanceCaption(int unit)
@@ -172,17 +174,10 @@ Bearings MeasureResult(const ShownResult& result, const ShownResult* previous, c
         for (qsizetype k = 0; k < n; ++k) {
             std::optional<double> difference;
             if (origin && positions[k]) {
-                // P and Q both seen from R: P by the measurement above, Q by
-                // the calculation's polar; the ellipsoid only when they are
-                // too far apart for the local distance.
+                // Q from R by the calculation's polar, then the distance to P.
                 const FlatPolar& polar = (*flat)[k];
-                const Measurement& p = *out.fromReference[k].measurement;
-                difference = DistanceNear(**origin, p.distanceMetres, p.trueBearingDeg, polar.distanceMetres,
-                                          polar.trueBearingDeg);
-                if (!difference) {
-                    const LatLon q = Destination((*origin)->lat, (*origin)->lon, polar.trueBearingDeg, polar.distanceMetres);
-                    difference = Measure(*positions[k], PlaceAt(q.lat, q.lon)).distanceMetres;
-                }
+                const LatLon q = Destination((*origin)->lat, (*origin)->lon, polar.trueBearingDeg, polar.distanceMetres);
+                difference = Measure(positions[k]->lat, positions[k]->lon, q.lat, q.lon).distanceMetres;
                 if (!out.largestDifference || *difference > *out.largestDifference)
                     out.largestDifference = difference;
             }

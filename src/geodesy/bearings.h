@@ -10,7 +10,7 @@
 
 #include "calc/calculation.h"
 #include "calc/grid.h"
-#include "geodesy/geodesic.h"
+#include "geodesy/measure.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "ui/bearingsform.h"
 
+#include "calc/inputcheck.h"
 #include "calc/undo.h"
 #include "core/state.h"
 #include "platform/messages.h"
@@ -336,14 +337,14 @@ void TBearingsForm::Refresh()
 std::optional<double> TBearingsForm::Variation() const
 {
     double east = 0;
-    if (VariationEdit->text().isEmpty() || geodesy::ParseVariation(VariationEdit->text(), east) != geodesy::VariationRead::Ok)
+    if (VariationEdit->text().isEmpty() || calc::ParseVariation(VariationEdit->text(), east) != calc::VariationRead::Ok)
         return std::nullopt;
     return east;
 }
 
 void TBearingsForm::VariationEditChange()
 {
-    SetFieldValidity(VariationEdit, geodesy::VariationTyping(VariationEdit->text()));
+    SetFieldValidity(VariationEdit, calc::VariationTyping(VariationEdit->text()));
     Refresh();
 }
 
@@ -351,7 +352,7 @@ void TBearingsForm::VariationEditExit()
 {
     // As the wind field: a text that cannot be read gets the message, then
     // red; one out of range red, then the message.
-    const calc::LeaveCheck check = geodesy::VariationLeave(VariationEdit->text());
+    const calc::LeaveCheck check = calc::VariationLeave(VariationEdit->text());
     if (check.messageFirst)
         plat::Messages().ShowError(check.message);
     SetFieldValidity(VariationEdit, check.colour);

@@ -1,7 +1,7 @@
 #include "ui/gpsnavigation.h"
 
 #include "core/state.h"
-#include "geodesy/geodesic.h"
+#include "geo/position.h"
 #include "gps/client.h"
 #include "platform/messages.h"
 #include "ui/bearingsform.h"
@@ -187,8 +187,8 @@ void GpsNavigation::ResultShown()
     const int format = core::State().PositionFormat;
     QList<SteerBuoy> buoys;
     for (int r = 1; r < form_->GridRowCount(); ++r) {
-        const std::optional<double> lat = geodesy::ReadShownPosition(form_->GridCell(1, r), false, format);
-        const std::optional<double> lon = geodesy::ReadShownPosition(form_->GridCell(2, r), true, format);
+        const std::optional<double> lat = geo::ReadShownDegrees(form_->GridCell(1, r), false, format);
+        const std::optional<double> lon = geo::ReadShownDegrees(form_->GridCell(2, r), true, format);
         if (lat && lon)
             buoys.append({form_->GridCell(0, r), *lat, *lon});
     }

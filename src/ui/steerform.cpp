@@ -1,6 +1,6 @@
 #include "ui/steerform.h"
 
-#include "geodesy/geodesic.h"
+#include "geodesy/bearingtext.h"
 #include "gps/steer.h"
 #include "platform/convert.h"
 #include "ui/widgets.h"

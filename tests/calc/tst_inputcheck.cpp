@@ -1,5 +1,6 @@
 // The input checks: colours, messages and stored values for wind, the
-// choices, length and positions, and the judgement of a whole input set.
+// choices, length and positions, the judgement of a whole input set, and the
+// magnetic variation with its text and field checks.
 #include "calc/inputcheck.h"
 #include "calctest.h"
 #include "course/lengths.h"
@@ -9,7 +10,10 @@
 
 #include <QTest>
 
+#include <cmath>
+
 Q_DECLARE_METATYPE(calc::Validity)
+Q_DECLARE_METATYPE(calc::VariationRead)
 
 namespace {
 
@@ -41,6 +45,11 @@ private slots:
     void inputSet_data();
     void inputSet();
     void inputSetAccepted();
+    void variation_data();
+    void variation();
+    void variationWithCommaSeparator();
+    void variationChecks_data();
+    void variationChecks();
 };
 
 void TestInputCheck::wind_data()
@@ -346,6 +355,90 @@ void TestInputCheck::inputSetAccepted()
     QVERIFY(Same(input.refLongitude, geo::ParsePosition(set.longitude, true, 0)));
     QCOMPARE(input.format, 0);
     QVERIFY(check.message.isEmpty());
+}
+
+void TestInputCheck::variation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<calc::VariationRead>("read");
+    QTest::addColumn<double>("east");
+    using R = calc::VariationRead;
+    QTest::newRow("west") << "3.5 W" << R::Ok << -3.5;
+    QTest::newRow("east, whole degrees") << "2 E" << R::Ok << 2.0;
+    QTest::newRow("no space, small letter") << "12.25e" << R::Ok << 12.25;
+    QTest::newRow("spaces around") << "  7 W " << R::Ok << -7.0;
+    QTest::newRow("zero needs no letter") << "0" << R::Ok << 0.0;
+    QTest::newRow("zero west is zero") << "0 W" << R::Ok << 0.0;
+    QTest::newRow("180 is the limit") << "180 W" << R::Ok << -180.0;
+    QTest::newRow("above 180") << "180.5 E" << R::OutOfRange << 0.0;
+    QTest::newRow("above 180 without letter") << "200" << R::OutOfRange << 0.0;
+    QTest::newRow("no letter") << "3.5" << R::Unreadable << 0.0;
+    QTest::newRow("other letter") << "3.5 N" << R::Unreadable << 0.0;
+    QTest::newRow("sign") << "-3 W" << R::Unreadable << 0.0;
+    QTest::newRow("letter only") << "W" << R::Unreadable << 0.0;
+    QTest::newRow("two letters") << "3 EW" << R::Unreadable << 0.0;
+    QTest::newRow("exponent") << "3E1 W" << R::Unreadable << 0.0;
+    QTest::newRow("empty") << "" << R::Unreadable << 0.0;
+}
+
+void TestInputCheck::variation()
+{
+    QFETCH(QString, text);
+    QFETCH(calc::VariationRead, read);
+    QFETCH(double, east);
+    double value = 99;
+    QCOMPARE(calc::ParseVariation(text, value), read);
+    if (read == calc::VariationRead::Ok) {
+        QCOMPARE(value, east);
+        if (value == 0)
+            QVERIFY(!std::signbit(value));  // never -0
+        double again = 99;
+        QCOMPARE(calc::ParseVariation(calc::VariationText(value), again), calc::VariationRead::Ok);
+        QCOMPARE(again, value);
+    } else {
+        QCOMPARE(value, 99.0);  // untouched
+    }
+}
+
+void TestInputCheck::variationWithCommaSeparator()
+{
+    plat::SetDecimalSeparator(QLatin1Char(','));
+    double east = 0;
+    QCOMPARE(calc::ParseVariation(QStringLiteral("3,5 W"), east), calc::VariationRead::Ok);
+    QCOMPARE(east, -3.5);
+    QCOMPARE(calc::ParseVariation(QStringLiteral("3.5 W"), east), calc::VariationRead::Unreadable);
+    QCOMPARE(calc::VariationText(-3.5), QStringLiteral("3,5 W"));
+}
+
+void TestInputCheck::variationChecks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<calc::Validity>("typing");
+    QTest::addColumn<calc::Validity>("leaving");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("messageFirst");
+    using V = calc::Validity;
+    const QString format = QStringLiteral("Format: DDD.D X where X is E(ast) or W(est)");
+    QTest::newRow("empty: no variation") << "" << V::Normal << V::Normal << "" << false;
+    QTest::newRow("valid") << "3.5 W" << V::Normal << V::Normal << "" << false;
+    QTest::newRow("not yet valid") << "3.5" << V::Silver << V::Red << format << true;
+    QTest::newRow("cannot be read") << "3.5 Q" << V::Silver << V::Red << format << true;
+    QTest::newRow("out of range") << "181 E" << V::Silver << V::Red << "Must be between 0 and 180 degrees" << false;
+}
+
+void TestInputCheck::variationChecks()
+{
+    QFETCH(QString, text);
+    QFETCH(calc::Validity, typing);
+    QFETCH(calc::Validity, leaving);
+    QFETCH(QString, message);
+    QFETCH(bool, messageFirst);
+    QCOMPARE(calc::VariationTyping(text), typing);
+    const calc::LeaveCheck check = calc::VariationLeave(text);
+    QCOMPARE(check.colour, leaving);
+    QCOMPARE(check.message, message);
+    QCOMPARE(check.messageFirst, messageFirst);
+    QVERIFY(!check.stored);
 }
 
 QTEST_GUILESS_MAIN(TestInputCheck)

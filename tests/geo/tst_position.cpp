@@ -1,5 +1,7 @@
 // Position texts: parsing with its failure codes, formatting with its
-// rounding, truncation and carries, and texts read and written back.
+// rounding, truncation and carries, texts read and written back, and the
+// grid's texts read back (also beyond the parser's limits, and to the value
+// the parser gives).
 #include "geotest.h"
 
 #include "geo/position.h"
@@ -23,6 +25,12 @@ private slots:
     void format0RoundTripIsExact();
     void format1RoundTripLosesAtMostOneTenth_data();
     void format1RoundTripLosesAtMostOneTenth();
+    void shownTexts_data();
+    void shownTexts();
+    void shownDegrees_data();
+    void shownDegrees();
+    void shownDegreesAreTheParsersValue_data();
+    void shownDegreesAreTheParsersValue();
 };
 
 namespace {
@@ -228,6 +236,135 @@ void TestPosition::format1RoundTripLosesAtMostOneTenth()
     }
     if (degrees == 55)
         QVERIFY(below > 0);  // the hair below does happen (55.40.30,5 N is one)
+}
+
+void TestPosition::shownTexts_data()
+{
+    // The parts of a text; "" in `parts` for a text that is not a shown text.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("longitude");
+    QTest::addColumn<QString>("parts");  // "format degrees minutes fraction sign"
+    QTest::newRow("minutes") << "55.40,123 N" << kLat << "0 55 40 123 +";
+    QTest::newRow("seconds") << "55.40.30,5 S" << kLat << "1 55 40 30.5 -";
+    QTest::newRow("longitude west") << "009.05,120 W" << kLon << "0 9 5 120 -";
+    QTest::newRow("one degree digit") << "5.40,123 N" << kLat << "0 5 40 123 +";
+    QTest::newRow("ten degree digits") << "2147483647.59,999 E" << kLon << "0 2147483647 59 999 +";
+    QTest::newRow("beyond the pole") << "91.00.00,0 N" << kLat << "1 91 0 0.0 +";
+    QTest::newRow("eleven degree digits") << "12345678901.00,000 E" << kLon << "";
+    QTest::newRow("latitude letter on a longitude") << "09.05,120 N" << kLon << "";
+    QTest::newRow("longitude letter on a latitude") << "55.40,123 E" << kLat << "";
+    QTest::newRow("small letter") << "55.40,123 n" << kLat << "";
+    QTest::newRow("two thousandths digits") << "55.40,12 N" << kLat << "";
+    QTest::newRow("one minutes digit") << "55.4,123 N" << kLat << "";
+    QTest::newRow("two tenths digits") << "55.40.30,25 N" << kLat << "";
+    QTest::newRow("minutes above 59") << "55.60,000 N" << kLat << "";
+    QTest::newRow("seconds above 59") << "55.40.60,0 N" << kLat << "";
+    QTest::newRow("sign") << "+55.40,123 N" << kLat << "";
+    QTest::newRow("leading space") << " 55.40,123 N" << kLat << "";
+    QTest::newRow("trailing space") << "55.40,123 N " << kLat << "";
+    QTest::newRow("no letter") << "55.40,123 " << kLat << "";
+    QTest::newRow("empty") << "" << kLat << "";
+}
+
+void TestPosition::shownTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, longitude);
+    QFETCH(QString, parts);
+    const std::optional<geo::ShownPosition> p = geo::ReadShownPosition(text, longitude);
+    QString got;
+    if (p)
+        got = QStringLiteral("%1 %2 %3 %4 %5")
+                  .arg(p->format)
+                  .arg(p->degrees)
+                  .arg(p->minutes)
+                  .arg(p->format == 0 ? QString::number(p->thousandths)
+                                      : QStringLiteral("%1.%2").arg(p->seconds).arg(p->tenths))
+                  .arg(p->negative ? '-' : '+');
+    QCOMPARE(got, parts);
+}
+
+void TestPosition::shownDegrees_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("longitude");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<double>("degrees");
+    QTest::newRow("latitude") << "55.40,123 N" << kLat << 0 << true << 55 + 40.123 / 60;
+    QTest::newRow("longitude west") << "09.05,120 W" << kLon << 0 << true << -(9 + 5.12 / 60);
+    QTest::newRow("seconds") << "55.40.30,5 N" << kLat << 1 << true << 55 + 40 / 60.0 + 30.5 / 3600;
+    QTest::newRow("unwrapped east of 180") << "180.04,800 E" << kLon << 0 << true << 180.08;
+    QTest::newRow("unwrapped west of 180") << "180.04,800 W" << kLon << 0 << true << -180.08;
+    QTest::newRow("unwrapped, seconds") << "181.00.36,0 E" << kLon << 1 << true << 181.01;
+    QTest::newRow("just below a turn") << "359.59,999 W" << kLon << 0 << true << -(359 + 59.999 / 60);
+    QTest::newRow("a turn or more") << "360.00,000 E" << kLon << 0 << false << 0.0;
+    QTest::newRow("the north pole") << "90.00,000 N" << kLat << 0 << true << 90.0;
+    QTest::newRow("the south pole, seconds") << "90.00.00,0 S" << kLat << 1 << true << -90.0;
+    QTest::newRow("beyond the north pole") << "90.00,001 N" << kLat << 0 << false << 0.0;
+    QTest::newRow("beyond the south pole") << "90.10,000 S" << kLat << 0 << false << 0.0;
+    QTest::newRow("far beyond a pole") << "185.00,000 N" << kLat << 0 << false << 0.0;
+    QTest::newRow("other format") << "55.40,123 N" << kLat << 1 << false << 0.0;
+    QTest::newRow("not a shown text") << "55.4,123 N" << kLat << 0 << false << 0.0;
+}
+
+void TestPosition::shownDegrees()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, longitude);
+    QFETCH(int, format);
+    QFETCH(bool, readable);
+    QFETCH(double, degrees);
+    const std::optional<double> value = geo::ReadShownDegrees(text, longitude, format);
+    QCOMPARE(value.has_value(), readable);
+    if (readable)
+        QVERIFY2(std::fabs(*value - degrees) < 1e-9, qPrintable(QString::number(*value, 'f', 12)));
+}
+
+void TestPosition::shownDegreesAreTheParsersValue_data()
+{
+    // Every minute and thousandth (or second and tenth) of the given degrees,
+    // in both hemispheres.
+    QTest::addColumn<bool>("longitude");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QList<int>>("degrees");
+    QTest::newRow("latitudes, minutes") << kLat << 0 << QList<int>{0, 1, 9, 43, 55, 89};
+    QTest::newRow("longitudes, minutes") << kLon << 0 << QList<int>{0, 9, 100, 179};
+    QTest::newRow("latitudes, seconds") << kLat << 1 << QList<int>{0, 55, 89};
+    QTest::newRow("longitudes, seconds") << kLon << 1 << QList<int>{9, 179};
+}
+
+void TestPosition::shownDegreesAreTheParsersValue()
+{
+    QFETCH(bool, longitude);
+    QFETCH(int, format);
+    QFETCH(QList<int>, degrees);
+    QStringList texts;
+    const QString east = longitude ? QStringLiteral(" E") : QStringLiteral(" N");
+    const QString west = longitude ? QStringLiteral(" W") : QStringLiteral(" S");
+    for (const int d : std::as_const(degrees)) {
+        for (int minutes = 0; minutes < 60; ++minutes) {
+            const QString head = QStringLiteral("%1.%2").arg(d, longitude ? 3 : 2, 10, QLatin1Char('0')).arg(minutes, 2, 10, QLatin1Char('0'));
+            if (format == 0) {
+                for (int thousandths = 0; thousandths < 1000; thousandths += d % 2 ? 7 : 1) {
+                    const QString text = head + QStringLiteral(",%1").arg(thousandths, 3, 10, QLatin1Char('0'));
+                    texts << text + east << text + west;
+                }
+            } else {
+                for (int seconds = 0; seconds < 60; ++seconds)
+                    for (int tenths = 0; tenths < 10; ++tenths) {
+                        const QString text = head + QStringLiteral(".%1,%2").arg(seconds, 2, 10, QLatin1Char('0')).arg(tenths);
+                        texts << text + east << text + west;
+                    }
+            }
+        }
+    }
+    for (const QString& text : std::as_const(texts)) {
+        const Real48 parsed = geo::ParsePosition(text, longitude, format);
+        QVERIFY2(!geo::IsPositionFailure(parsed), qPrintable(text));
+        const std::optional<double> read = geo::ReadShownDegrees(text, longitude, format);
+        QVERIFY2(read && *read == static_cast<double>(static_cast<Extended>(parsed)), qPrintable(text));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPosition)

@@ -3,7 +3,7 @@
 // own reader: from the reference buoy, the legs, the moves from an earlier
 // result and the flat-earth differences; and the texts the tables show.
 #include "geodesy/bearings.h"
-#include "geodesy/wgs84.h"
+#include "geodesy/bearingtext.h"
 #include "geodsolve.h"
 
 #include "calc/calctest.h"
@@ -88,7 +88,6 @@ class TestBearings : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { geodesy::SetWgs84(geodesy::LinkedWgs84()); }
     void init() { plat::SetDecimalSeparator(QLatin1Char('.')); }
     void againstGeodSolve_data();
     void againstGeodSolve();
@@ -292,6 +291,10 @@ void TestBearings::tableTexts()
     QCOMPARE(legs.rows[0], (QStringList{"Start", "Windward", "0.0", "358.0", "1856"}));
     QCOMPARE(legs.rows[1], (QStringList{"Windward", "Gate", "153.4", "151.4", "2076"}));
     QCOMPARE(legs.rows[2], (QStringList{"Total", "", "", "", "3931"}));
+    // Along a meridian the bearing is exactly north: a variation of 12.25 E
+    // gives 347.75, shown 347.8.
+    QCOMPARE(b.legs[0].measurement->trueBearingDeg, 0.0);
+    QCOMPARE(geodesy::LegsTable(b, 0, 12.25).rows[0], (QStringList{"Start", "Windward", "0.0", "347.8", "1856"}));
 
     QCOMPARE(geodesy::TabSeparated(geodesy::LegsTable(b, 1, std::nullopt)),
              QStringLiteral("From\tTo\tTrue bearing\tDistance (NM)\n"

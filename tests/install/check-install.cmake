@@ -21,7 +21,6 @@ if(MODE STREQUAL "files")
     usr/bin/gps-kelvane
     usr/bin/kelvane-calc
     usr/libexec/gps-kelvane/kelvane-calc-full
-    usr/${MODULES_DIR}/kelvane-geodesy.so
     usr/${MODULES_DIR}/kelvane-gps.so
     usr/${MODULES_DIR}/kelvane-print.so
     ${desktop}

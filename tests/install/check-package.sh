@@ -40,7 +40,7 @@ if ! cmp "$deb" "$work/again/$(basename "$deb")"; then
   failed=1
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-# The modules' libraries too: they are loaded only when first used.
+# The programs' libraries, and the modules' too: those are loaded only when first used.
 for library in libqt6widgets6 libqt6core6 qt6-qpa-plugins libgeographiclib libgps libqt6network6 libqt6positioning6 \
                libqt6serialport6 libqt6printsupport6; do
   case "$depends" in
@@ -63,7 +63,7 @@ if grep -q "example\.org" "$work/contents"; then
   echo "FAILED: the package names example.org"
   failed=1
 fi
-for module in kelvane-geodesy.so kelvane-gps.so kelvane-print.so; do
+for module in kelvane-gps.so kelvane-print.so; do
   grep -q " \./usr/lib/[^/]*/gps-kelvane/$module\$" "$work/contents" || { echo "FAILED: the package lacks the module $module"; failed=1; }
 done
 

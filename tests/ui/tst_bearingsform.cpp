@@ -4,7 +4,6 @@
 #include "uifixture.h"
 
 #include "geodesy/bearings.h"
-#include "platform/modules.h"
 #include "ui/bearingsform.h"
 #include "ui/optionsform.h"
 
@@ -115,7 +114,6 @@ private:
     }
 
 private slots:
-    void withoutTheGeodesyModuleAnErrorSaysWhy();  // first: a module once loaded stays
     void opensFromTheNavigationMenuWithTheShownResult();
     void followsCalculateUndoAndInputChanges();
     void movesOnlyWithinOneCourse();
@@ -125,24 +123,6 @@ private slots:
     void showsWhatTheToolPrints();
     void followsTheDistanceUnit();
 };
-
-void TestBearingsForm::withoutTheGeodesyModuleAnErrorSaysWhy()
-{
-    QTemporaryDir empty;
-    plat::SetModuleFolder(empty.path());
-    {
-        ProgramFixture f;
-        StartAndCalculate(f);
-        ui::TBearingsForm* w = Open(f);
-        QVERIFY(w);
-        QCOMPARE(f.messages.Texts(), QStringList({"Cannot measure bearings and distances: module kelvane-geodesy.so is not installed."}));
-        // The main window goes on.
-        f.messages.Clear();
-        QTest::mouseClick(f.form->Calculate, Qt::LeftButton);
-        QCOMPARE(f.form->GridRowCount(), 4);
-    }
-    plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR));
-}
 
 void TestBearingsForm::opensFromTheNavigationMenuWithTheShownResult()
 {

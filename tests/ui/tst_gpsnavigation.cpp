@@ -7,7 +7,7 @@
 #include "platform/modules.h"
 #include "gps/gpstest.h"
 #include "geo/position.h"
-#include "geodesy/geodesic.h"
+#include "geodesy/bearingtext.h"
 #include "ui/bearingsform.h"
 #include "ui/gpsform.h"
 #include "ui/gpsnavigation.h"
