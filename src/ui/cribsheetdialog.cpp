@@ -185,15 +185,14 @@ void TCribSheetForm::SizeColumns()
         return;
     }
     // The position texts of one kind are all about as wide: the first
-    // buoy's columns, sized to the first rows (no more than are kept, so
+    // buoy's columns, sized to the first rows (fewer than are kept, so
     // that none is calculated twice), give every width.
-    QHeaderView* rows = Preview->verticalHeader();
-    const int precision = rows->resizeContentsPrecision();
-    rows->setResizeContentsPrecision(16);
+    QHeaderView* header = Preview->horizontalHeader();
+    const int precision = header->resizeContentsPrecision();
+    header->setResizeContentsPrecision(4);
     for (const int column : {0, 1, 2})
         Preview->resizeColumnToContents(column);
-    rows->setResizeContentsPrecision(precision);
-    QHeaderView* header = Preview->horizontalHeader();
+    header->setResizeContentsPrecision(precision);
     header->setDefaultSectionSize(std::max(Preview->columnWidth(1), Preview->columnWidth(2)));
     for (const int column : {1, 2})
         Preview->setColumnWidth(column, header->defaultSectionSize());
