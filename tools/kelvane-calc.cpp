@@ -22,9 +22,11 @@
 // decimal separator of the user's locale.
 //
 // A wind range FROM:TO:STEP calculates every wind of it in this one process,
-// each through the same calculation (the window's crib sheet). Files are
-// written by the export library, the same writers as the window's, and
-// atomically: a refused range, a position that cannot be written (beyond a
+// each through the same calculation (the window's crib sheet), and writes
+// the sheet a wind at a time as it is calculated; a sheet of more than
+// exports::kMaxCribPositions positions is refused before it is started.
+// Files are written by the export library, the same writers as the
+// window's, and atomically: a refused range, a position that cannot be written (beyond a
 // pole) or a file that cannot be written prints its message and exits with 1,
 // and nothing is written.
 //
@@ -121,7 +123,8 @@ struct OptionSet {
     QCommandLineOption version{"version", "show the program version"};
     QCommandLineOption wind{"wind",
                             "wind direction, a whole number from 0 to 360; or FROM:TO:STEP, every wind from FROM to "
-                            "TO by STEP (1 to 90; a TO below FROM wraps through 360; at most 360 winds)",
+                            "TO by STEP (1 to 90; a TO below FROM wraps through 360; at most 360 winds and 5000000 "
+                            "positions, buoys times winds)",
                             "DEG"};
     QCommandLineOption reference{"reference", "the reference buoy, one of the course's buoy names", "NAME"};
     QCommandLineOption length{"length", "course length, one of the lengths the course offers or between them", "VALUE"};
