@@ -22,9 +22,11 @@
 // decimal separator of the user's locale.
 //
 // A wind range FROM:TO:STEP calculates every wind of it in this one process,
-// each through the same calculation (the window's crib sheet). Files are
-// written by the export library, the same writers as the window's, and
-// atomically: a refused range, a position that cannot be written (beyond a
+// each through the same calculation (the window's crib sheet), and writes
+// the sheet a wind at a time as it is calculated; a sheet of more than
+// exports::kMaxCribPositions positions is refused before it is started.
+// Files are written by the export library, the same writers as the
+// window's, and atomically: a refused range, a position that cannot be written (beyond a
 // pole) or a file that cannot be written prints its message and exits with 1,
 // and nothing is written.
 //
@@ -65,6 +67,7 @@
 #include <QFileInfo>
 #include <QDateTime>
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #ifdef KELVANE_CALC_FULL
@@ -119,7 +122,8 @@ struct OptionSet {
     QCommandLineOption version{"version", "show the program version"};
     QCommandLineOption wind{"wind",
                             "wind direction, a whole number from 0 to 360; or FROM:TO:STEP, every wind from FROM to "
-                            "TO by STEP (1 to 90; a TO below FROM wraps through 360; at most 360 winds)",
+                            "TO by STEP (1 to 90; a TO below FROM wraps through 360; at most 360 winds and 5000000 "
+                            "positions, buoys times winds)",
                             "DEG"};
     QCommandLineOption reference{"reference", "the reference buoy, one of the course's buoy names", "NAME"};
     QCommandLineOption length{"length", "course length, one of the lengths the course offers or between them", "VALUE"};
@@ -440,47 +444,98 @@ exports::SheetInfo Info(const ToolInputs& in, const course::CourseData& data, co
     return info;
 }
 
-// A block per wind, headed by its wind, blocks apart by an empty line.
-QString WindBlocks(const QList<exports::WindGrid>& grids, bool csv)
+// Standard output as a device: its writes go through Write(), so that a
+// failure is reported by FinishOutput; after one it takes nothing more.
+class StandardOutput : public QIODevice {
+public:
+    StandardOutput() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        Write(stdout, QByteArray::fromRawData(data, static_cast<qsizetype>(size)));
+        return g_outputError == 0 ? size : -1;
+    }
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+// A block per wind, headed by its wind, blocks apart by an empty line;
+// written a wind at a time.
+void WriteWindBlocks(const exports::CribSheet& crib, bool csv, QIODevice& out)
 {
     const QString eol = csv ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString out;
-    for (const exports::WindGrid& g : grids) {
-        if (!out.isEmpty())
-            out += eol;
-        out += QStringLiteral("Wind %1").arg(g.wind, 3, 10, QLatin1Char('0')) + eol;
-        out += csv ? exports::GridCsv(g.grid) : exports::GridTsv(g.grid);
+    for (int i = 0; i < crib.RowCount(); ++i) {
+        const exports::WindGrid g = crib.Grid(i);
+        QString block = i > 0 ? eol : QString();
+        block += QStringLiteral("Wind %1").arg(g.wind, 3, 10, QLatin1Char('0')) + eol;
+        block += csv ? exports::GridCsv(g.grid) : exports::GridTsv(g.grid);
+        const QByteArray bytes = block.toUtf8();
+        if (out.write(bytes) != bytes.size())
+            return;
     }
-    return out;
 }
 
-// The output's bytes for one wind or a range; throws exports::ExportError
-// for a position that cannot be written.
-QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, const calc::CalcInput& input,
-                       const calc::GridModel& grid, const std::optional<exports::WindRange>& range)
+// Every position of the sheet read back as GPX reads it, so that a position
+// that cannot be written is found before the first byte goes out. Throws
+// exports::ExportError.
+void CheckGpxPositions(const exports::CribSheet& crib)
 {
-    if (!range) {
+    for (int i = 0; i < crib.RowCount(); ++i) {
+        const exports::WindGrid g = crib.Grid(i);
+        for (int r = 1; r < g.grid.RowCount(); ++r) {
+            exports::ShownDegrees(g.grid.Cell(1, r), false, g.grid.Cell(0, r));
+            exports::ShownDegrees(g.grid.Cell(2, r), true, g.grid.Cell(0, r));
+        }
+    }
+}
+
+// A wind range's crib sheet, written as it is calculated, a wind at a time:
+// to standard output, or through the atomic writer into the output file.
+// Throws as the calculation does; a position that cannot be written fails
+// with its message.
+int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const calc::CalcInput& input,
+                   const exports::WindRange& range)
+{
+    const exports::CribSheet crib(input, range.winds);
+    const exports::SheetInfo info = Info(in, data, range.Text());
+    const auto write = [&](QIODevice& out) {
         switch (in.output) {
-        case Output::Grid: return exports::GridTsv(grid).toUtf8();
-        case Output::Csv: return exports::GridCsv(grid).toUtf8();
-        case Output::Gpx: return exports::PositionsGpx(Info(in, data, in.texts.wind), grid);
+        case Output::Grid: WriteWindBlocks(crib, false, out); break;
+        case Output::Csv: WriteWindBlocks(crib, true, out); break;
+        case Output::Gpx: exports::WriteCribSheetGpx(info, crib, out); break;
         case Output::Pdf:
 #ifdef KELVANE_CALC_FULL
-            return exports::ResultSheetPdf({Info(in, data, in.texts.wind), grid, &data}, exports::LocalePageSize());
-#else
-            break;
+            exports::WriteCribSheetPdf(info, crib, exports::LocalePageSize(), out);
 #endif
+            break;
         }
-        return {};
+    };
+    try {
+        if (in.outputFile.isEmpty()) {
+            if (in.output == Output::Gpx)
+                CheckGpxPositions(crib);
+            StandardOutput out;
+            write(out);
+            return kExitOk;  // a failed write is found by FinishOutput
+        }
+        plat::WriteFileAtomicallyStreamed(in.outputFile, write);  // throws plat::FileError, caught in RunTool
+    } catch (const exports::ExportError& e) {
+        return Fail(e.text());
     }
-    const exports::CribSheet crib = exports::MakeCribSheet(input, range->winds);
+    return kExitOk;
+}
+
+// The output's bytes for one wind; throws exports::ExportError for a
+// position that cannot be written.
+QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, const calc::GridModel& grid)
+{
     switch (in.output) {
-    case Output::Grid: return WindBlocks(crib.rows, false).toUtf8();
-    case Output::Csv: return WindBlocks(crib.rows, true).toUtf8();
-    case Output::Gpx: return exports::PositionsGpx(Info(in, data, range->Text()), crib.rows);
+    case Output::Grid: return exports::GridTsv(grid).toUtf8();
+    case Output::Csv: return exports::GridCsv(grid).toUtf8();
+    case Output::Gpx: return exports::PositionsGpx(Info(in, data, in.texts.wind), grid);
     case Output::Pdf:
 #ifdef KELVANE_CALC_FULL
-        return exports::CribSheetPdf(Info(in, data, range->Text()), crib, exports::LocalePageSize());
+        return exports::ResultSheetPdf({Info(in, data, in.texts.wind), grid, &data}, exports::LocalePageSize());
 #else
         break;
 #endif
@@ -624,6 +679,9 @@ int Run(ToolInputs& in)
         range = exports::ParseWindRange(texts.wind);
         if (!range->ok())
             return Fail(range->error);
+        // Refused before any work: a sheet too large for memory and time.
+        if (const QString error = exports::CribSizeError(data.BuoyCount(), range->winds.size()); !error.isEmpty())
+            return Fail(error);
         texts.wind = QString::number(range->winds.front());
     }
     const calc::InputSetCheck check = calc::CheckInputSet(texts);
@@ -639,8 +697,10 @@ int Run(ToolInputs& in)
         calc::ParseVariation(*in.variation, east);
         variation = east;
     }
+    if (range)
+        return WriteCribSheet(in, data, *check.input, *range);
     calc::BuoyPositions positions;
-    const calc::GridModel grid = range ? calc::GridModel() : calc::CalculateGrid(*check.input, &positions);
+    const calc::GridModel grid = calc::CalculateGrid(*check.input, &positions);
 
     QByteArray bytes;
     if (in.bearings) {
@@ -650,7 +710,7 @@ int Run(ToolInputs& in)
         bytes = out.toUtf8();
     } else {
         try {
-            bytes = OutputBytes(in, data, *check.input, grid, range);
+            bytes = OutputBytes(in, data, grid);
         } catch (const exports::ExportError& e) {
             return Fail(e.text());
         }

@@ -1,7 +1,10 @@
 #include "export/cribsheet.h"
 
+#include "export/degrees.h"
 #include "export/positionfiles.h"
 #include "platform/convert.h"
+
+#include <QBuffer>
 
 namespace exports {
 
@@ -49,37 +52,83 @@ WindRange ParseWindRange(const QString& text)
     return ParseWindRange(parts[0], parts[1], parts[2]);
 }
 
-CribSheet MakeCribSheet(const calc::CalcInput& base, const QList<int>& winds)
+QString CribSizeError(qint64 buoys, qint64 winds)
 {
-    CribSheet crib;
-    calc::CalcInput input = base;
-    crib.rows.reserve(winds.size());
-    for (const int wind : winds) {
-        input.wind = wind;
-        crib.rows.append({wind, calc::CalculateGrid(input)});
+    const qint64 positions = buoys * winds;
+    if (positions <= kMaxCribPositions)
+        return {};
+    return QStringLiteral("A crib sheet has at most %1 positions (buoys times winds); %2 buoys and %3 winds give %4")
+        .arg(kMaxCribPositions)
+        .arg(buoys)
+        .arg(winds)
+        .arg(positions);
+}
+
+CribRow::CribRow(const WindGrid& grid) : wind_(grid.wind)
+{
+    const int rows = grid.grid.RowCount();
+    ends_.reserve(2 * (rows - 1));
+    for (int r = 1; r < rows; ++r)
+        for (int column = 1; column <= 2; ++column) {
+            utf8_ += grid.grid.Cell(column, r).toUtf8();
+            ends_.append(static_cast<qint32>(utf8_.size()));
+        }
+    utf8_.squeeze();
+}
+
+QString CribRow::Text(int index) const
+{
+    const qint32 begin = index == 0 ? 0 : ends_[index - 1];
+    return QString::fromUtf8(utf8_.constData() + begin, ends_[index] - begin);
+}
+
+CribSheet::CribSheet(const calc::CalcInput& base, const QList<int>& winds) : input_(base), winds_(winds)
+{
+    if (winds_.isEmpty())
+        return;
+    const int buoys = input_.course ? input_.course->BuoyCount() : 0;
+    if (const QString error = CribSizeError(buoys, winds_.size()); !error.isEmpty())
+        throw ExportError(error);
+    const calc::GridModel grid = Grid(0).grid;
+    for (int row = 1; row < grid.RowCount(); ++row)
+        buoyNames_.append(grid.Cell(0, row));
+}
+
+WindGrid CribSheet::Grid(int row) const
+{
+    calc::CalcInput input = input_;
+    input.wind = winds_[row];
+    return {winds_[row], calc::CalculateGrid(input)};
+}
+
+void WriteCribSheetCsv(const CribSheet& crib, QIODevice& out)
+{
+    QString head = QStringLiteral("Wind");
+    for (const QString& name : crib.BuoyNames())
+        head += QLatin1Char(',') + CsvField(name + QStringLiteral(" Lattitude")) + QLatin1Char(',') +
+                CsvField(name + QStringLiteral(" Longtitude"));
+    head += QLatin1String("\r\n");
+    QByteArray block = head.toUtf8();
+    if (out.write(block) != block.size())
+        return;
+    for (int i = 0; i < crib.RowCount(); ++i) {
+        const WindGrid row = crib.Grid(i);
+        QString line = QString::number(row.wind);
+        for (int r = 1; r < row.grid.RowCount(); ++r)
+            line += QLatin1Char(',') + CsvField(row.grid.Cell(1, r)) + QLatin1Char(',') + CsvField(row.grid.Cell(2, r));
+        line += QLatin1String("\r\n");
+        block = line.toUtf8();
+        if (out.write(block) != block.size())
+            return;
     }
-    if (!crib.rows.isEmpty()) {
-        const calc::GridModel& grid = crib.rows.front().grid;
-        for (int row = 1; row < grid.RowCount(); ++row)
-            crib.buoyNames.append(grid.Cell(0, row));
-    }
-    return crib;
 }
 
 QByteArray CribSheetCsv(const CribSheet& crib)
 {
-    QString out = QStringLiteral("Wind");
-    for (const QString& name : crib.buoyNames)
-        out += QLatin1Char(',') + CsvField(name + QStringLiteral(" Lattitude")) + QLatin1Char(',') +
-               CsvField(name + QStringLiteral(" Longtitude"));
-    out += QLatin1String("\r\n");
-    for (const WindGrid& row : crib.rows) {
-        out += QString::number(row.wind);
-        for (int r = 1; r < row.grid.RowCount(); ++r)
-            out += QLatin1Char(',') + CsvField(row.grid.Cell(1, r)) + QLatin1Char(',') + CsvField(row.grid.Cell(2, r));
-        out += QLatin1String("\r\n");
-    }
-    return out.toUtf8();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteCribSheetCsv(crib, buffer);
+    return buffer.data();
 }
 
 }  // namespace exports

@@ -1,9 +1,13 @@
 #include "export/positionfiles.h"
 
+#include "export/cribsheet.h"
 #include "export/degrees.h"
 #include "platform/version.h"
 
+#include <QBuffer>
 #include <QXmlStreamWriter>
+
+#include <functional>
 
 namespace exports {
 
@@ -83,17 +87,13 @@ void WritePoint(QXmlStreamWriter& xml, const QString& element, const Point& poin
     xml.writeEndElement();
 }
 
-// Every position is read back before the first byte is written, so a
-// position that cannot be written leaves no half file.
-QByteArray Gpx(const SheetInfo& info, const QList<WindGrid>& grids, bool tagged)
+// The GPX of `count` winds, written into `out` as it goes: the grid of wind
+// i comes from `gridAt(i)`, asked for twice (for the waypoints, then for the
+// routes), so that only one grid is held at a time. Throws ExportError for a
+// position that cannot be written, with what came before written.
+void WriteGpx(QIODevice& out, const SheetInfo& info, int count, const std::function<WindGrid(int)>& gridAt, bool tagged)
 {
-    QList<QList<Point>> courses;
-    courses.reserve(grids.size());
-    for (const WindGrid& g : grids)
-        courses.append(GridPoints(g.grid, tagged ? QLatin1Char(' ') + WindTag(g.wind) : QString()));
-
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
+    QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
@@ -102,21 +102,33 @@ QByteArray Gpx(const SheetInfo& info, const QList<WindGrid>& grids, bool tagged)
     xml.writeStartElement(kGpxNamespace, QStringLiteral("gpx"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
     xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("GPS Kelvane ") + QLatin1String(plat::kProgramVersion));
-    WriteMetadata(xml, info, grids.isEmpty() ? calc::GridModel() : grids.front().grid);
-    for (const QList<Point>& points : courses)
-        for (const Point& point : points)
+    WriteMetadata(xml, info, count == 0 ? calc::GridModel() : gridAt(0).grid);
+    const auto points = [&](const WindGrid& g) {
+        return GridPoints(g.grid, tagged ? QLatin1Char(' ') + WindTag(g.wind) : QString());
+    };
+    for (int i = 0; i < count && !xml.hasError(); ++i)
+        for (const Point& point : points(gridAt(i)))
             WritePoint(xml, QStringLiteral("wpt"), point);
-    for (qsizetype i = 0; i < courses.size(); ++i) {
+    for (int i = 0; i < count && !xml.hasError(); ++i) {
+        const WindGrid g = gridAt(i);
         xml.writeStartElement(kGpxNamespace, QStringLiteral("rte"));
-        xml.writeTextElement(kGpxNamespace, QStringLiteral("name"),
-                             tagged ? WindTag(grids[i].wind) : info.courseType);
-        for (const Point& point : courses[i])
+        xml.writeTextElement(kGpxNamespace, QStringLiteral("name"), tagged ? WindTag(g.wind) : info.courseType);
+        for (const Point& point : points(g))
             WritePoint(xml, QStringLiteral("rtept"), point);
         xml.writeEndElement();
     }
     xml.writeEndElement();
     xml.writeEndDocument();  // ends the last line too
-    return bytes;
+}
+
+// The same as bytes: a position that cannot be written throws, and no half
+// file is returned.
+QByteArray Gpx(const SheetInfo& info, int count, const std::function<WindGrid(int)>& gridAt, bool tagged)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteGpx(buffer, info, count, gridAt, tagged);
+    return buffer.data();
 }
 
 }  // namespace
@@ -180,9 +192,17 @@ QByteArray PositionsCsv(const calc::GridModel& grid)
 
 QByteArray PositionsGpx(const SheetInfo& info, const calc::GridModel& grid)
 {
-    return Gpx(info, {WindGrid{0, grid}}, false);
+    return Gpx(info, 1, [&](int) { return WindGrid{0, grid}; }, false);
 }
 
-QByteArray PositionsGpx(const SheetInfo& info, const QList<WindGrid>& grids) { return Gpx(info, grids, true); }
+QByteArray PositionsGpx(const SheetInfo& info, const CribSheet& crib)
+{
+    return Gpx(info, crib.RowCount(), [&](int i) { return crib.Grid(i); }, true);
+}
+
+void WriteCribSheetGpx(const SheetInfo& info, const CribSheet& crib, QIODevice& out)
+{
+    WriteGpx(out, info, crib.RowCount(), [&](int i) { return crib.Grid(i); }, true);
+}
 
 }  // namespace exports

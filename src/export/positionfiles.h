@@ -3,8 +3,9 @@
 // command-line tool's table).
 //
 // Positions in GPX and CSV come from the grid's texts read back (degrees.h),
-// so a plotter shows what the grid shows. Every writer returns the whole file
-// as bytes, written by the caller in one atomic save.
+// so a plotter shows what the grid shows. The writers of one result return
+// the whole file as bytes, written by the caller in one atomic save; those of
+// a crib sheet also write into a device as they go.
 #pragma once
 
 #include "export/sheetinfo.h"
@@ -13,7 +14,11 @@
 #include <QList>
 #include <QString>
 
+class QIODevice;
+
 namespace exports {
+
+class CribSheet;
 
 // The grid, title row included, a line per row with its cells joined by tabs
 // and each line ending in "\n" (what spreadsheets paste as cells).
@@ -38,8 +43,12 @@ QByteArray PositionsCsv(const calc::GridModel& grid);
 // Throws ExportError as PositionsCsv does.
 QByteArray PositionsGpx(const SheetInfo& info, const calc::GridModel& grid);
 
-// GPX of many winds: a waypoint per buoy and wind named "NAME W045", a route
-// per wind named "W045" and the metadata of `info` (its wind the range).
-QByteArray PositionsGpx(const SheetInfo& info, const QList<WindGrid>& grids);
+// GPX of a crib sheet: a waypoint per buoy and wind named "NAME W045", a
+// route per wind named "W045" and the metadata of `info` (its wind the range).
+QByteArray PositionsGpx(const SheetInfo& info, const CribSheet& crib);
+// The same written into `out` as it is made, each row calculated twice (the
+// waypoints, then the routes) so that one row is held at a time. Throws
+// ExportError as PositionsCsv does, with what came before written.
+void WriteCribSheetGpx(const SheetInfo& info, const CribSheet& crib, QIODevice& out);
 
 }  // namespace exports

@@ -101,20 +101,25 @@ void Row(QPainter& painter, qreal x, qreal baseline, const QList<qreal>& widths,
     }
 }
 
+// Paints a PDF into `out`; the PDF writer writes each page as it is done.
+void WritePdf(QIODevice& out, const QPageSize& pageSize, QPageLayout::Orientation orientation, const QString& title,
+              const std::function<void(QPainter&, QPagedPaintDevice&)>& paint)
+{
+    QPdfWriter writer(&out);
+    writer.setPageLayout(QPageLayout(pageSize, orientation, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                                     QPageLayout::Millimeter));
+    writer.setCreator(QStringLiteral("GPS Kelvane"));
+    writer.setTitle(title);
+    QPainter painter(&writer);
+    paint(painter, writer);
+}
+
 QByteArray Pdf(const QPageSize& pageSize, QPageLayout::Orientation orientation, const QString& title,
                const std::function<void(QPainter&, QPagedPaintDevice&)>& paint)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(pageSize, orientation, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-                                         QPageLayout::Millimeter));
-        writer.setCreator(QStringLiteral("GPS Kelvane"));
-        writer.setTitle(title);
-        QPainter painter(&writer);
-        paint(painter, writer);
-    }
+    WritePdf(buffer, pageSize, orientation, title, paint);
     return buffer.data();
 }
 
@@ -284,17 +289,21 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
     const QFontMetricsF bodyMetrics(body);
 
     // Column widths: the widest position text of each kind over all rows.
+    // The rows are calculated here once for the widths and again page by
+    // page, so that no more than a page's rows are held at a time.
     qreal latWidth = 0, lonWidth = 0;
-    for (const WindGrid& row : crib.rows)
+    for (int i = 0; i < crib.RowCount(); ++i) {
+        const WindGrid row = crib.Grid(i);
         for (int r = 1; r < row.grid.RowCount(); ++r) {
             latWidth = std::max(latWidth, bodyMetrics.horizontalAdvance(row.grid.Cell(1, r)));
             lonWidth = std::max(lonWidth, bodyMetrics.horizontalAdvance(row.grid.Cell(2, r)));
         }
+    }
     latWidth = std::max(latWidth, Widest(head, {QStringLiteral("Lattitude")})) + 2 * kPadding + 4;
     lonWidth = std::max(lonWidth, Widest(head, {QStringLiteral("Longtitude")})) + 2 * kPadding + 4;
     const qreal windWidth = Widest(head, {QStringLiteral("Wind")}) + 2 * kPadding + 6;
 
-    const qsizetype buoys = crib.buoyNames.size();
+    const qsizetype buoys = crib.BuoyNames().size();
     const int perPage = std::max(1, static_cast<int>((page.width() - windWidth) / (latWidth + lonWidth)));
     const int groups = std::max<int>(1, static_cast<int>((buoys + perPage - 1) / perPage));
 
@@ -302,7 +311,7 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
     const qreal headerHeight = 18 + 2 * 12 + 6 + 2 * rowHeight;
     const qreal footer = 14;
     const int rowsPerPage = std::max(1, static_cast<int>((page.height() - headerHeight - footer) / rowHeight));
-    const qsizetype winds = crib.rows.size();
+    const qsizetype winds = crib.RowCount();
     const int chunks = std::max<int>(1, static_cast<int>((winds + rowsPerPage - 1) / rowsPerPage));
     const int pages = chunks * groups;
 
@@ -316,7 +325,13 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
                                    QLocale::c().toString(info.time, QStringLiteral("yyyy-MM-dd HH:mm")));
 
     int number = 0;
+    QList<CribRow> rows;  // the winds of this chunk of pages
     for (int chunk = 0; chunk < chunks; ++chunk) {
+        const qsizetype first = static_cast<qsizetype>(chunk) * rowsPerPage;
+        const qsizetype last = std::min<qsizetype>(winds, first + rowsPerPage);
+        rows.clear();
+        for (qsizetype i = first; i < last; ++i)
+            rows.append(crib.Row(static_cast<int>(i)));
         for (int group = 0; group < groups; ++group) {
             if (++number > 1)
                 device.newPage();
@@ -350,7 +365,7 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
                 QStringList names{QString()};
                 for (int b = firstBuoy; b < lastBuoy; ++b) {
                     spans << latWidth + lonWidth;
-                    names << crib.buoyNames[b];
+                    names << crib.BuoyNames()[b];
                 }
                 Row(painter, 0, y + baseline, spans, names);
             }
@@ -364,17 +379,15 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
             y += rowHeight;
 
             painter.setFont(body);
-            const qsizetype first = static_cast<qsizetype>(chunk) * rowsPerPage;
-            const qsizetype last = std::min<qsizetype>(winds, first + rowsPerPage);
             QStringList cells;
             for (qsizetype i = first; i < last; ++i) {
-                const WindGrid& row = crib.rows[i];
+                const CribRow& row = rows[i - first];
                 if ((i - first) % 2 == 1)
                     painter.fillRect(QRectF(0, y, tableWidth, rowHeight), kStripeFill);
                 cells.clear();
-                cells << QString::number(row.wind);
+                cells << QString::number(row.Wind());
                 for (int b = firstBuoy; b < lastBuoy; ++b)
-                    cells << row.grid.Cell(1, b + 1) << row.grid.Cell(2, b + 1);
+                    cells << row.Text(2 * b) << row.Text(2 * b + 1);
                 Row(painter, 0, y + baseline, widths, cells, true);  // columns as wide as their widest text
                 y += rowHeight;
             }
@@ -392,10 +405,18 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
     }
 }
 
+void WriteCribSheetPdf(const SheetInfo& info, const CribSheet& crib, const QPageSize& pageSize, QIODevice& out)
+{
+    WritePdf(out, pageSize, QPageLayout::Landscape, QStringLiteral("Crib sheet: ") + info.courseType,
+             [&](QPainter& painter, QPagedPaintDevice& device) { PaintCribSheet(painter, device, info, crib); });
+}
+
 QByteArray CribSheetPdf(const SheetInfo& info, const CribSheet& crib, const QPageSize& pageSize)
 {
-    return Pdf(pageSize, QPageLayout::Landscape, QStringLiteral("Crib sheet: ") + info.courseType,
-               [&](QPainter& painter, QPagedPaintDevice& device) { PaintCribSheet(painter, device, info, crib); });
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteCribSheetPdf(info, crib, pageSize, buffer);
+    return buffer.data();
 }
 
 }  // namespace exports

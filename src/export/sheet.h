@@ -10,7 +10,8 @@
 // Crib sheet: landscape, a row per wind with a latitude and a longitude
 // column per buoy; the header repeated on every page, pages numbered. Buoys
 // that do not fit across one page go on further pages, the wind column
-// repeated.
+// repeated. Its rows are calculated twice, once for the column widths and
+// once page by page as the pages are painted.
 //
 // Texts are real text, every position exactly as the grid shows it.
 #pragma once
@@ -22,6 +23,7 @@
 #include <QByteArray>
 #include <QPageSize>
 
+class QIODevice;
 class QPainter;
 class QPagedPaintDevice;
 
@@ -47,5 +49,7 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
 // The same as PDF files.
 QByteArray ResultSheetPdf(const ResultSheet& sheet, const QPageSize& pageSize);
 QByteArray CribSheetPdf(const SheetInfo& info, const CribSheet& crib, const QPageSize& pageSize);
+// The crib sheet's PDF written into `out` page by page.
+void WriteCribSheetPdf(const SheetInfo& info, const CribSheet& crib, const QPageSize& pageSize, QIODevice& out);
 
 }  // namespace exports

@@ -175,6 +175,91 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, const std
         ::fsync(dir.get());
 }
 
+namespace {
+
+// A device that gathers what is written into blocks and writes each block to
+// `file` checked as WriteFileAtomically writes its bytes. After a failure it
+// takes nothing more and keeps the reason.
+class BlockSink : public QIODevice {
+public:
+    explicit BlockSink(QSaveFile& file) : file_(file) { open(QIODevice::WriteOnly); }
+
+    // Writes what is gathered; false after a failure.
+    bool Flush()
+    {
+        qint64 done = 0;
+        while (reason_.isEmpty() && done < block_.size()) {
+            const qint64 n = file_.write(block_.constData() + done, block_.size() - done);
+            if (n <= 0)
+                reason_ = file_.error() != QFileDevice::NoError ? file_.errorString() : QStringLiteral("Nothing was written");
+            else
+                done += n;
+        }
+        written_ += done;
+        block_.clear();
+        return reason_.isEmpty();
+    }
+    const QString& Reason() const { return reason_; }
+    qint64 Written() const { return written_; }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (!reason_.isEmpty())
+            return -1;
+        block_.append(data, static_cast<qsizetype>(size));
+        if (block_.size() >= kBlockBytes && !Flush())
+            return -1;
+        return size;
+    }
+    qint64 readData(char*, qint64) override { return -1; }
+
+private:
+    static constexpr qsizetype kBlockBytes = 1024 * 1024;
+    QSaveFile& file_;
+    QByteArray block_;
+    QString reason_;
+    qint64 written_ = 0;
+};
+
+}  // namespace
+
+void WriteFileAtomicallyStreamed(const QString& path, const std::function<void(QIODevice&)>& write)
+{
+    const QString where = NativeAbsolutePath(path);
+    QSaveFile file(path);
+    // Unbuffered, as above; the sink gathers the blocks.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(where, file.errorString()));
+    const auto fail = [&](const QString& reason) {
+        file.cancelWriting();
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(where, reason));
+    };
+
+    BlockSink sink(file);
+    try {
+        write(sink);
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!sink.Flush())
+        fail(sink.Reason());
+    struct stat info {};
+    if (::fstat(file.handle(), &info) != 0)
+        fail(Reason(errno));
+    if (info.st_size != sink.Written())
+        fail(QStringLiteral("Only %1 of %2 bytes were written").arg(info.st_size).arg(sink.Written()));
+    if (::fsync(file.handle()) != 0)
+        fail(Reason(errno));
+    if (!file.commit())
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(where, file.errorString()));
+
+    const Descriptor dir(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
 void RemoveStaleTemporaries(const QString& path)
 {
     const QFileInfo target(path);

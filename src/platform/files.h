@@ -17,6 +17,8 @@
 
 #include <functional>
 
+class QIODevice;
+
 namespace plat {
 
 // The largest file a reading accepts: 16 MB (16777216 bytes).
@@ -37,6 +39,14 @@ QByteArray ReadFileBytes(const QString& path, qint64 maxBytes = kMaxReadBytes);
 // absolute native path and the system's reason ("No space left on device");
 // the old file is then unchanged and no temporary file stays behind.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeReplace = {});
+
+// The same for content made as it is written: `write` writes it into the
+// device it is given, block by block (a device that keeps at most a block of
+// 1 MB, so a large file is never held whole). A failed write makes the
+// device refuse further writes (write() returns -1), and is thrown once
+// `write` returns. When `write` throws, nothing is replaced and its error
+// goes on.
+void WriteFileAtomicallyStreamed(const QString& path, const std::function<void(QIODevice&)>& write);
 
 // Removes the temporary files a writer killed just before its rename left
 // beside `path`: its name, a dot and six letters, as QSaveFile names them.

@@ -334,7 +334,7 @@ void TestExport::gpxOfManyWindsNamesEachWaypoint()
     QVERIFY(range.ok());
     const exports::CribSheet crib =
         exports::MakeCribSheet(Input(data, "55.40,123 N", "009.05,120 E", 0, 0), range.winds);
-    const QString text = QString::fromUtf8(exports::PositionsGpx(Info("55.40,123 N", "009.05,120 E", 0, 0), crib.rows));
+    const QString text = QString::fromUtf8(exports::PositionsGpx(Info("55.40,123 N", "009.05,120 E", 0, 0), crib));
     for (const char* tag : {"W350", "W000", "W010"}) {
         QVERIFY(text.contains(QStringLiteral("<name>North %1</name>").arg(tag)));
         QVERIFY(text.contains(QStringLiteral("<name>%1</name>").arg(tag)));  // the route of that wind
@@ -431,7 +431,7 @@ void TestExport::cribSheetRowsAreSingleCalculations()
     QVERIFY(range.ok());
     QCOMPARE(range.winds.size(), 51);  // 200, 207, ... 550 - 360
     const exports::CribSheet crib = exports::MakeCribSheet(base, range.winds);
-    QCOMPARE(crib.buoyNames, calctest::BuoyNames(data));
+    QCOMPARE(crib.BuoyNames(), calctest::BuoyNames(data));
 
     // The CSV, read back, row by row against a calculation of that wind alone.
     const QList<QStringList> rows = ParseCsv(QString::fromUtf8(exports::CribSheetCsv(crib)));
@@ -505,10 +505,12 @@ void TestExport::cribSheetPdfHoldsEveryPositionOnNumberedPages()
         QVERIFY(pages[p].contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.size())));
     }
     // Every position of every row is there; each wind's row begins with its wind.
-    for (const exports::WindGrid& row : crib.rows)
+    for (int i = 0; i < crib.RowCount(); ++i) {
+        const exports::WindGrid row = crib.Grid(i);
         for (int r = 1; r < row.grid.RowCount(); ++r)
             for (int c = 1; c < 3; ++c)
                 QVERIFY2(text.contains(row.grid.Cell(c, r)), qPrintable(row.grid.Cell(c, r)));
+    }
 
     const QString pdfinfo = Tool(QStringLiteral("pdfinfo"));
     if (!pdfinfo.isEmpty())

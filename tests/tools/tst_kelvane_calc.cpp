@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,8 @@ private slots:
     void outputFileTakesTheOutput();
     void refusedRangesAndFilesWriteNothing_data();
     void refusedRangesAndFilesWriteNothing();
+    void largeCribSheetStreamsInBoundedMemory_data();
+    void largeCribSheetStreamsInBoundedMemory();
     void readOnlyFileIsKept();
     void version();
     void unreadableCourseFile_data();
@@ -126,15 +129,24 @@ private slots:
     void gpsPositionWithoutSourceAsksTheDefaultGpsd();
 
 private:
-    Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"), const QString& standardOutput = {});
+    Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"), const QString& standardOutput = {},
+               rlim_t addressSpace = RLIM_INFINITY);
+    // A course of `buoys` buoys B0, B1, ... in the test's folder, made once.
+    QString ManyBuoys(int buoys);
     // The same while this process's event loop runs (for a server of the test).
     Result RunWithEvents(const QStringList& args);
     QTemporaryDir dir_;
 };
 
-Result TestKelvaneCalc::Run(const QStringList& args, const QString& locale, const QString& standardOutput)
+Result TestKelvaneCalc::Run(const QStringList& args, const QString& locale, const QString& standardOutput,
+                            rlim_t addressSpace)
 {
     QProcess process;
+    if (addressSpace != RLIM_INFINITY)
+        process.setChildProcessModifier([addressSpace] {
+            const struct rlimit limit {addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
     if (!standardOutput.isEmpty())
         process.setStandardOutputFile(standardOutput);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -149,6 +161,22 @@ Result TestKelvaneCalc::Run(const QStringList& args, const QString& locale, cons
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+QString TestKelvaneCalc::ManyBuoys(int buoys)
+{
+    const QString path = dir_.filePath(QStringLiteral("buoys-%1.crs").arg(buoys));
+    if (QFile::exists(path))
+        return path;
+    QByteArray text = "Many buoys\r\n0\r\n1\r\n500\r\n100\r\n3000\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n100\r\n" +
+                      QByteArray::number(buoys) + "\r\n0\r\n";
+    for (int k = 0; k < buoys; ++k)
+        text += "B" + QByteArray::number(k) + "\r\n" + QByteArray::number(50 + (k * 7) % 200) + "\r\n" +
+                QByteArray::number(30 + (k * 13) % 150) + "\r\n0\r\n0\r\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return path;
 }
 
 Result TestKelvaneCalc::RunWithEvents(const QStringList& args)
@@ -905,6 +933,27 @@ void TestKelvaneCalc::refusedRangesAndFilesWriteNothing_data()
     QTest::newRow("latitude beyond the pole, csv on stdout")
         << QStringList{kFixture, "--output", "gpx"} + CalcArgs("--wind", "0:10:10") + QStringList{"--lat", "89.59,500 N"}
         << "" << "Windward, top: the latitude 90.00,500 N lies beyond the pole";
+    // A position beyond the pole at the last wind only: nothing of the
+    // winds before it is written either.
+    QTest::newRow("beyond the pole at the last wind, gpx on stdout")
+        << QStringList{kFixture, "--output", "gpx"} + CalcArgs("--wind", "180:360:90") + QStringList{"--lat", "89.59,500 N"}
+        << "" << "Windward, top: the latitude 90.00,500 N lies beyond the pole";
+    QTest::newRow("beyond the pole at the last wind, gpx into a file")
+        << QStringList{kFixture, "--output", "gpx", "--output-file", old} + CalcArgs("--wind", "180:360:90") +
+               QStringList{"--lat", "89.59,500 N"}
+        << old << "Windward, top: the latitude 90.00,500 N lies beyond the pole";
+    // 13,889 buoys and 360 winds are 5,000,040 positions, refused at once
+    // (calculated, they would take a minute and gigabytes).
+    const QString many = ManyBuoys(13889);
+    const QStringList manyArgs = {many, "--wind", "0:359:1", "--reference", "B0", "--length", "1000",
+                                  "--lat", "55.40,000 N", "--lon", "09.05,000 E"};
+    const QString tooLarge = "A crib sheet has at most 5000000 positions (buoys times winds); 13889 buoys and 360 winds "
+                             "give 5000040";
+    QTest::newRow("a crib sheet too large, grid on stdout") << manyArgs << "" << tooLarge;
+    QTest::newRow("a crib sheet too large, csv into a file")
+        << manyArgs + QStringList{"--output", "csv", "--output-file", old} << old << tooLarge;
+    QTest::newRow("a crib sheet too large, pdf") << manyArgs + QStringList{"--output", "pdf", "--output-file", old} << old
+                                                 << tooLarge;
     const QString missing = dir_.filePath(QStringLiteral("no such folder/out.csv"));
     QTest::newRow("a missing folder") << QStringList{kFixture, "--output", "csv", "--output-file", missing} + CalcArgs()
                                       << missing << "Cannot create file \"" + missing + "\"";
@@ -935,6 +984,49 @@ void TestKelvaneCalc::refusedRangesAndFilesWriteNothing()
     }
     if (keep)  // and no temporary file beside it
         QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("old.gpx*")}, QDir::Files), QStringList{"old.gpx"});
+}
+
+// 20,000 buoys and 72 winds (a 51 MB CSV): held whole, the sheet took over
+// 500 MB and failed under this limit; written a wind at a time it takes
+// about 35 MB.
+void TestKelvaneCalc::largeCribSheetStreamsInBoundedMemory_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("csv into a file") << "csv" << true;
+    QTest::newRow("grid on stdout") << "grid" << false;
+}
+
+void TestKelvaneCalc::largeCribSheetStreamsInBoundedMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+    QFETCH(QString, output);
+    QFETCH(bool, toFile);
+    const QString course = ManyBuoys(20000);
+    QVERIFY(!course.isEmpty());
+    const QString path = dir_.filePath(QStringLiteral("large.") + output);
+    QStringList args = {course, "--wind", "0:355:5", "--reference", "B0", "--length", "1000",
+                        "--lat", "55.40,000 N", "--lon", "09.05,000 E", "--output", output};
+    if (toFile)
+        args << "--output-file" << path;
+    const Result r = Run(args, QStringLiteral("C.UTF-8"), toFile ? QString() : path, rlim_t{256} * 1024 * 1024);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+
+    // Whole: 72 blocks or rows, the last one the wind 355 with every buoy.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.constLast(), QByteArray());
+    // A block per wind (its head, the titles, the buoys), an empty line
+    // between two, and the empty rest after the last line end.
+    QCOMPARE(lines.size(), 72 * 20002 + 71 + 1);
+    QCOMPARE(lines[lines.size() - 20003], QByteArray(output == QLatin1String("csv") ? "Wind 355\r" : "Wind 355"));
+    QVERIFY(lines[lines.size() - 2].startsWith("B19999"));
+    file.close();
+    QFile::remove(path);
 }
 
 void TestKelvaneCalc::readOnlyFileIsKept()

@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTimer>
 
 #include <unistd.h>
@@ -402,14 +403,14 @@ void TestFileMenu::cribSheetAgreesWithCalculateAndChangesNothing()
         QCOMPARE(dialog->FromEdit->text(), QString("0"));
         QCOMPARE(dialog->ToEdit->text(), QString("355"));
         QCOMPARE(dialog->StepEdit->text(), QString("5"));
-        QCOMPARE(dialog->Preview->rowCount(), 72);
+        QCOMPARE(dialog->Preview->model()->rowCount(), 72);
         Type(dialog->FromEdit, "340");
         Type(dialog->ToEdit, "20");
         Type(dialog->StepEdit, "20");
-        for (int r = 0; r < dialog->Preview->rowCount(); ++r) {
+        for (int r = 0; r < dialog->Preview->model()->rowCount(); ++r) {
             QStringList row;
-            for (int c = 0; c < dialog->Preview->columnCount(); ++c)
-                row << dialog->Preview->item(r, c)->text();
+            for (int c = 0; c < dialog->Preview->model()->columnCount(); ++c)
+                row << dialog->Preview->model()->index(r, c).data().toString();
             preview << row;
         }
         ui::Guarded([&] { dialog->SaveCsvTo(csvPath); });
@@ -445,13 +446,13 @@ void TestFileMenu::cribSheetRefusesABadRange()
         Type(dialog->StepEdit, "0");
         QVERIFY(dialog->MessageLabel->text().startsWith("Step must be a whole number from 1 to 90"));
         QVERIFY(!dialog->SavePdfButton->isEnabled() && !dialog->SaveCsvButton->isEnabled());
-        QCOMPARE(dialog->Preview->rowCount(), 0);
+        QCOMPARE(dialog->Preview->model()->rowCount(), 0);
         Type(dialog->StepEdit, "1");
         Type(dialog->ToEdit, "360");
         QVERIFY(dialog->MessageLabel->text().startsWith("A crib sheet has at most 360 rows"));
         Type(dialog->ToEdit, "359");
         QVERIFY(dialog->MessageLabel->text().isEmpty());
-        QCOMPARE(dialog->Preview->rowCount(), 360);
+        QCOMPARE(dialog->Preview->model()->rowCount(), 360);
         QVERIFY(dialog->SaveCsvButton->isEnabled());
         checked = true;
         dialog->reject();
