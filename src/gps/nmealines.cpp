@@ -70,13 +70,11 @@ bool NmeaLineSplitter::CoordinatesWellFormed(const QByteArray& line)
         end = line.size();
     const QList<QByteArray> fields = line.first(end).split(',');
     QByteArrayView field[4];
-    bool allEmpty = true;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
         if (first + k < fields.size())
             field[k] = fields[first + k];
-        allEmpty = allEmpty && field[k].isEmpty();
-    }
-    if (allEmpty)
+    // No position (some receivers keep the hemispheres without one).
+    if (field[0].isEmpty() && field[2].isEmpty())
         return true;
     return CoordinateWellFormed(field[0], field[1], 2, "NS", 90) && CoordinateWellFormed(field[2], field[3], 3, "EW", 180);
 }

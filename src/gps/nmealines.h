@@ -36,7 +36,7 @@ public:
     // third byte, as Qt's reader tells them apart) whose coordinates are
     // not in the NMEA form: latitude ddmm.m... with N or S, longitude
     // dddmm.m... with E or W, digits only around one point, minutes below
-    // 60, at most 90 and 180 degrees. All four fields empty (no position)
+    // 60, at most 90 and 180 degrees. Both coordinates empty (no position)
     // is allowed. `line` is the sentence without its line end.
     static bool CoordinatesWellFormed(const QByteArray& line);
 
