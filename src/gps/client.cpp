@@ -215,8 +215,8 @@ QString Client::StatusText() const
             text += QStringLiteral(" (no receiver)");
         else if (!heard_)
             text += QStringLiteral(" (nothing received)");
-        else if (const QString missing = MissingText(); missing.startsWith(QStringLiteral(", no complete")))
-            text += QStringLiteral(" (") + missing.mid(2) + QLatin1Char(')');
+        else if (const QString none = NoSentenceText(); !none.isEmpty())
+            text += QStringLiteral(" (") + none + QLatin1Char(')');
         else if (sawNoFix_)
             text += QStringLiteral(" (no satellites)");
         return text;
@@ -227,19 +227,25 @@ QString Client::StatusText() const
     return text;
 }
 
+QString Client::NoSentenceText() const
+{
+    // Bytes come, but no line of them is a whole sentence: a source that
+    // drips, never ends a line, or sends only junk.
+    const qint64 now = NowMs();
+    if (!heard_ || (sentenceSeen_ && now - lastSentenceMs_ <= kSentenceMs))
+        return {};
+    const qint64 span = sentenceSeen_ ? kSentenceMs : std::clamp<qint64>(now - connectedMs_, 1000, kSentenceMs);
+    return QStringLiteral("no complete sentence in %1 s").arg(span / 1000);
+}
+
 QString Client::MissingText() const
 {
     if (noReceiver_)
         return QStringLiteral(", no receiver");
     if (!heard_)
         return QStringLiteral(" sends nothing");
-    // Bytes come, but no line of them is a whole sentence: a source that
-    // drips, never ends a line, or sends only junk.
-    const qint64 now = NowMs();
-    if (!sentenceSeen_ || now - lastSentenceMs_ > kSentenceMs) {
-        const qint64 span = sentenceSeen_ ? kSentenceMs : std::clamp<qint64>(now - connectedMs_, 1000, kSentenceMs);
-        return QStringLiteral(", no complete sentence in %1 s").arg(span / 1000);
-    }
+    if (const QString none = NoSentenceText(); !none.isEmpty())
+        return QStringLiteral(", ") + none;
     if (sawNoFix_)
         return QStringLiteral(", no satellites");
     return QStringLiteral(", no position received");

@@ -81,6 +81,9 @@ private:
     // The part of the "no fix" texts after the source when the link is up
     // without a fix, e.g. ", no satellites".
     QString MissingText() const;
+    // "no complete sentence in 10 s" when bytes come but no whole sentence
+    // did lately; empty otherwise.
+    QString NoSentenceText() const;
 
     SourceChoice source_;
     LinkState state_ = LinkState::NoSource;

@@ -1,6 +1,7 @@
 // The GPS dialog for every reader: each input named for a screen reader,
 // and every line of the state and the counters whole at any state text.
 #include "gps/client.h"
+#include "gps/gpstest.h"
 #include "platform/modules.h"
 #include "ui/gpsform.h"
 
@@ -24,6 +25,21 @@ gps::SourceChoice Serial(const QString& device)
     return choice;
 }
 
+// Every shown label of the dialog has at least the height its text needs
+// at its width and lies wholly inside the dialog; empty when so.
+QString CutLabels(const ui::TGpsForm& dialog)
+{
+    QStringList cut;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->isHidden())
+            continue;
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        if (label->height() < needed || !dialog.rect().contains(label->geometry()))
+            cut << label->text().section('\n', 0, 0) + QString(": %1 px for %2").arg(label->height()).arg(needed);
+    }
+    return cut.join("; ");
+}
+
 }  // namespace
 
 class TestGpsForm : public QObject {
@@ -34,6 +50,7 @@ private slots:
     void inputsAreNamedByTheirLabels();
     void noLineIsCutAtAnyStateText_data();
     void noLineIsCutAtAnyStateText();
+    void receiverClockStepIsShown();
 };
 
 void TestGpsForm::initTestCase() { plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR)); }
@@ -94,16 +111,46 @@ void TestGpsForm::noLineIsCutAtAnyStateText()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCoreApplication::processEvents();
     QVERIFY2(dialog.StateLabel->text().contains(state), qPrintable(dialog.StateLabel->text()));
-    const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
-    QVERIFY(labels.contains(dialog.CountersLabel));
-    for (const QLabel* label : labels) {
-        if (label->isHidden())
-            continue;
-        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-        const QString what = label->text().section('\n', 0, 0) + QString(": %1 px for %2").arg(label->height()).arg(needed);
-        QVERIFY2(label->height() >= needed, qPrintable(what));
-        QVERIFY2(dialog.rect().contains(label->geometry()), qPrintable(what));
+    QVERIFY(dialog.CountersLabel->isVisible());
+    QCOMPARE(CutLabels(dialog), QString());
+}
+
+// After a step of the receiver's clock the dialog says so, in a line of its
+// own that is not cut either.
+void TestGpsForm::receiverClockStepIsShown()
+{
+    testing::FeedServer server;
+    gps::Client client;
+    qint64 now = 0;
+    client.SetClock([&now] { return now; });
+    gps::SourceChoice source;
+    source.kind = gps::SourceKind::NmeaTcp;
+    source.host = "127.0.0.1";
+    source.port = server.Port();
+    client.SetSource(source);
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections == 1 && client.State() == gps::LinkState::Connected, kWaitMs);
+    ui::TGpsForm dialog(&client);
+    dialog.SetSource(source);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.ClockLabel->isHidden());
+
+    // A GGA a second, the receiver's clock set back an hour after the first.
+    quint64 taken = 0, seen = 0;
+    connect(&client, &gps::Client::FixUpdated, this, [&] { ++taken; });
+    for (const char* time : {"120000.00", "110001.00", "110002.00", "110003.00"}) {
+        server.Send(testing::Nmea(QString("GPGGA,%1,5540.1234,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,").arg(time).toLatin1()));
+        ++seen;
+        QTRY_COMPARE_WITH_TIMEOUT(taken + client.Counts().clockHeld, seen, kWaitMs);
+        now += 1000;
     }
+    QCOMPARE(taken, 2u);
+    dialog.Refresh();
+    QCOMPARE(dialog.ClockLabel->text(), QString("stepped back 1 h 00 min 00 s; its fixes are taken again since 3 agreed"));
+    QVERIFY(dialog.ClockLabel->isVisible());
+    QVERIFY2(dialog.CountersLabel->text().contains("\n2 fixes held after a step of the receiver's clock\n"),
+             qPrintable(dialog.CountersLabel->text()));
+    QCOMPARE(CutLabels(dialog), QString());
 }
 
 QTEST_MAIN(TestGpsForm)
