@@ -18,7 +18,6 @@
 #include "ui/steerform.h"
 
 #include <QApplication>
-#include <QGeoPositionInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -84,7 +83,7 @@ int main(int argc, char** argv)
 
     constexpr int kRuns = 400;
     gps::NmeaLineSplitter splitter;
-    gps::CountingNmeaSource reader;
+    gps::NmeaFixReader reader;
     gps::FixFilter filter;
     qint64 clockMs = 0;
     auto handle = [&](gps::Fix fix) {
@@ -106,17 +105,11 @@ int main(int argc, char** argv)
             Nmea(QStringLiteral("GPGGA,1200%1.00,55%2,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,").arg(i % 60, 2, 10, QLatin1Char('0')).arg(minutes).toLatin1());
         QByteArray lines;
         splitter.Feed(bytes.constData(), bytes.size(), lines);
-        QGeoPositionInfo info;
-        for (const QByteArray& line : lines.split('\n')) {
-            if (line.isEmpty())
-                continue;
-            QGeoPositionInfo part;
-            bool hasFix = false;
-            const QByteArray withEnd = line + "\n";
-            if (reader.Parse(withEnd.constData(), static_cast<int>(withEnd.size()), &part, &hasFix) && hasFix && !info.isValid())
-                info = part;
-        }
-        handle(gps::FixFromPositionInfo(info));
+        for (const QByteArray& line : lines.split('\n'))
+            if (!line.isEmpty())
+                reader.Take(line + "\n");
+        // The pause after the moment ends it, as in the link.
+        handle(*reader.Flush());
     });
 
     filter.Reset();

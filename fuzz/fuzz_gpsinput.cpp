@@ -3,8 +3,12 @@
 //         every line it passes must be a whole sentence (a "$" or "!",
 //         printable ASCII, at most kMaxLine characters, a matching
 //         checksum), each ending in CR LF, and the counters must add up to
-//         no more lines than the input has. Each passed line then goes
-//         through Qt's sentence reader.
+//         no more lines than the input has. A passed RMC, GGA or GLL must
+//         have its coordinates in the NMEA form (checked here by a pattern
+//         of its own), and the position Qt's reader makes of them must be
+//         the one the digits and hemispheres say. The passed lines then go
+//         through the reader that joins them into fixes; every fix must be
+//         a plausible position whose texts read back as positions.
 //   gpsd: the bytes, cut at line ends, go through the screen and the
 //         client library's unpacker (which, unscreened, never returns from
 //         some lines); a report taken as a fix must be a plausible position
@@ -18,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QGeoPositionInfo>
+#include <QRegularExpression>
 
 #include <gps.h>
 
@@ -42,6 +47,48 @@ bool ChecksumMatches(const QByteArray& line)
     return line.mid(line.size() - 2).toUInt(&ok, 16) == sum && ok;
 }
 
+// The position the coordinate fields of a passed sentence give, by their
+// digits; false when they are not both in the NMEA form or both empty.
+bool ExpectedPosition(const QByteArray& line, bool& empty, double& lat, double& lon)
+{
+    static const QRegularExpression latForm(QStringLiteral("^[0-9]{2}[0-5][0-9]\\.[0-9]{1,9}$"));
+    static const QRegularExpression lonForm(QStringLiteral("^[0-9]{3}[0-5][0-9]\\.[0-9]{1,9}$"));
+    const QByteArray type = line.mid(3, 3);
+    const int first = type == "RMC" ? 3 : type == "GGA" || type == "GNS" ? 2 : 1;
+    const QList<QByteArray> fields = line.left(line.lastIndexOf('*')).split(',');
+    const QString f[4] = {QString::fromLatin1(fields.value(first)), QString::fromLatin1(fields.value(first + 1)),
+                          QString::fromLatin1(fields.value(first + 2)), QString::fromLatin1(fields.value(first + 3))};
+    empty = f[0].isEmpty() && f[2].isEmpty();
+    if (empty)
+        return true;
+    if (!latForm.match(f[0]).hasMatch() || !lonForm.match(f[2]).hasMatch() || (f[1] != "N" && f[1] != "S") ||
+        (f[3] != "E" && f[3] != "W"))
+        return false;
+    lat = f[0].left(2).toInt() + f[0].mid(2).toDouble() / 60;
+    lon = f[2].left(3).toInt() + f[2].mid(3).toDouble() / 60;
+    if (lat > 90 || lon > 180)
+        return false;
+    if (f[1] == "S")
+        lat = -lat;
+    if (f[3] == "W")
+        lon = -lon;
+    return true;
+}
+
+void CheckTexts(const gps::Fix& fix, const QByteArray& input)
+{
+    if (!gps::IsPlausible(fix))
+        Fail("an implausible fix taken", input);
+    const gps::PositionTexts texts = gps::FormatFix(fix, 0);
+    // Within a hair of a pole or of 180 degrees the texts round to 90 or
+    // 180 degrees, which the position check refuses as a typed text is.
+    if (std::fabs(fix.lat) >= 89.99999 || std::fabs(fix.lon) >= 179.99999)
+        return;
+    if (geo::IsPositionFailure(geo::ParsePosition(texts.latitude, false, 0)) ||
+        geo::IsPositionFailure(geo::ParsePosition(texts.longitude, true, 0)))
+        Fail("a fix whose texts do not read back", input);
+}
+
 void Nmea(const char* data, qsizetype size)
 {
     static int argc = 1;
@@ -49,6 +96,7 @@ void Nmea(const char* data, qsizetype size)
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     static gps::CountingNmeaSource source;
+    gps::NmeaFixReader reader;
 
     gps::NmeaLineSplitter splitter;
     QByteArray out;
@@ -85,7 +133,22 @@ void Nmea(const char* data, qsizetype size)
         bool hasFix = false;
         const QByteArray withEnd = line + "\r\n";
         source.Parse(withEnd.constData(), static_cast<int>(withEnd.size()), &info, &hasFix);
+        const QByteArray type = line.mid(3, 3);
+        if (line[0] == '$' && (type == "RMC" || type == "GGA" || type == "GLL" || type == "GNS")) {
+            bool empty = false;
+            double lat = 0, lon = 0;
+            if (!ExpectedPosition(line, empty, lat, lon))
+                Fail("a passed sentence with coordinates not in the NMEA form", line);
+            const QGeoCoordinate c = info.coordinate();
+            if (!empty && std::isfinite(c.latitude()) &&
+                (std::fabs(c.latitude() - lat) > 1e-9 || std::fabs(c.longitude() - lon) > 1e-9))
+                Fail("a position other than the digits say", line);
+        }
+        if (const std::optional<gps::Fix> fix = reader.Take(withEnd))
+            CheckTexts(*fix, QByteArray(data, size));
     }
+    if (const std::optional<gps::Fix> fix = reader.Flush())
+        CheckTexts(*fix, QByteArray(data, size));
     if (static_cast<quint64>(passed) != c.accepted)
         Fail("passed lines and the count differ", out);
 }
@@ -95,18 +158,8 @@ void Gpsd(const char* data, qsizetype size)
     static auto* report = new gps_data_t();
     for (const QByteArray& line : QByteArray(data, size).split('\n')) {
         gps::Fix fix;
-        if (gps::GpsdLink::ClassifyLine(line, *report, fix) != gps::GpsdLink::Report::Fix)
-            continue;
-        if (!gps::IsPlausible(fix))
-            Fail("an implausible fix taken", line);
-        const gps::PositionTexts texts = gps::FormatFix(fix, 0);
-        // Within a hair of a pole or of 180 degrees the texts round to 90 or
-        // 180 degrees, which the position check refuses as a typed text is.
-        if (std::fabs(fix.lat) >= 89.99999 || std::fabs(fix.lon) >= 179.99999)
-            continue;
-        if (geo::IsPositionFailure(geo::ParsePosition(texts.latitude, false, 0)) ||
-            geo::IsPositionFailure(geo::ParsePosition(texts.longitude, true, 0)))
-            Fail("a fix whose texts do not read back", line);
+        if (gps::GpsdLink::ClassifyLine(line, *report, fix) == gps::GpsdLink::Report::Fix)
+            CheckTexts(fix, line);
     }
 }
 

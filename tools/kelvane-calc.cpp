@@ -9,10 +9,10 @@
 //   kelvane-calc --help | --version
 //
 // --gps prints the current fix of a GPS source as the two position texts of
-// the format and exits; "--lat gps" and "--lon gps" take the reference
-// position from the fix as those texts, as if they were typed. No fix within
-// the timeout, or a source that cannot be reached: a message on stderr and
-// exit status 3.
+// the format and exits, once three fixes in a row agree; "--lat gps" and
+// "--lon gps" take the reference position from the fix as those texts, as
+// if they were typed. No such fixes within the timeout, or a source that
+// cannot be reached: a message on stderr and exit status 3.
 //
 // The inputs are judged by the shared input checks (calc::CheckInputSet), in
 // the window's order (course file, wind, reference, length, latitude,
@@ -51,6 +51,7 @@
 #ifdef KELVANE_CALC_FULL
 #include "gps/client.h"
 #include "gps/fix.h"
+#include "gps/fixfilter.h"
 #include "gps/linkmaker.h"
 #include "gps/source.h"
 #endif
@@ -572,9 +573,15 @@ QList<QStringList> BearingsLines(const calc::GridModel& grid, const calc::BuoyPo
 // GPS
 #ifdef KELVANE_CALC_FULL
 
-// The first fix of the source within the timeout, as the texts of `format`;
-// nothing, with the reason in `why`, when there is none in time or the
-// source cannot be reached.
+// Fixes in a row that must agree before the tool takes one: a single fix
+// may be a receiver's guess or a corrupt sentence with a good checksum, and
+// the tool calculates a whole course from it with no one to look at it.
+constexpr int kAgreeingFixes = 3;
+
+// The last of kAgreeingFixes fixes in a row of the source that agree with
+// each other (as the client's jump filter judges them), within the timeout,
+// as the texts of `format`; nothing, with the reason in `why`, when there
+// are none in time or the source cannot be reached.
 std::optional<gps::PositionTexts> ReadGpsFix(const ToolInputs& in, QString& why)
 {
     static int argc = 1;
@@ -590,9 +597,15 @@ std::optional<gps::PositionTexts> ReadGpsFix(const ToolInputs& in, QString& why)
         gps::SetLinks(gps::LinkedLinks());
         gps::Client client;
         QEventLoop loop;
+        std::optional<gps::Fix> last;
+        int agreeing = 0;
         QObject::connect(&client, &gps::Client::FixUpdated, &loop, [&](const gps::Fix& f) {
-            fix = f;
-            loop.quit();
+            agreeing = last && gps::FixFilter::Agrees(*last, f) ? agreeing + 1 : 1;
+            last = f;
+            if (agreeing >= kAgreeingFixes) {
+                fix = f;
+                loop.quit();
+            }
         });
         QObject::connect(&client, &gps::Client::StateChanged, &loop, [&] {
             if (client.State() == gps::LinkState::NotAnswering)
@@ -602,7 +615,11 @@ std::optional<gps::PositionTexts> ReadGpsFix(const ToolInputs& in, QString& why)
         client.SetSource(in.gpsSource);
         loop.exec();
         if (!fix) {
-            client.UsableFix(&why);
+            if (last && client.State() == gps::LinkState::Connected)
+                why = QStringLiteral("No GPS fix: ") + in.gpsSource.Describe() +
+                      QStringLiteral(", no %1 fixes in a row that agree").arg(kAgreeingFixes);
+            else
+                client.UsableFix(&why);
             if (client.State() == gps::LinkState::Connected)
                 why += QStringLiteral(" (waited %1 s)").arg(in.gpsTimeoutMs / 1000.0);
         }

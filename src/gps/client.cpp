@@ -3,6 +3,7 @@
 #include "gps/link.h"
 #include "gps/linkmaker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gps {
@@ -14,11 +15,13 @@ void Add(Counters& to, const Counters& from)
     to.accepted += from.accepted;
     to.badChecksum += from.badChecksum;
     to.cut += from.cut;
+    to.badCoordinates += from.badCoordinates;
     to.overlong += from.overlong;
     to.binary += from.binary;
     to.noFix += from.noFix;
     to.jumps += from.jumps;
     to.badReports += from.badReports;
+    to.clockHeld += from.clockHeld;
 }
 
 }  // namespace
@@ -42,6 +45,7 @@ void Client::SetSource(const SourceChoice& source)
     source_ = source;
     fix_.reset();
     filter_.Reset();
+    receiverClock_.Reset();
     past_ = Counters();
     sawNoFix_ = false;
     noReceiver_ = false;
@@ -81,7 +85,16 @@ void Client::Connect()
         sawNoFix_ = false;
         noReceiver_ = false;
         heard_ = false;
+        sentenceSeen_ = false;
+        connectedMs_ = NowMs();
         SetState(LinkState::Connected);
+    });
+    connect(link, &SourceLink::SentenceArrived, this, [this] {
+        const bool first = !sentenceSeen_;
+        sentenceSeen_ = true;
+        lastSentenceMs_ = NowMs();
+        if (first)
+            emit StateChanged();
     });
     connect(link, &SourceLink::Failed, this, &Client::LinkFailed);
     connect(link, &SourceLink::FixArrived, this, &Client::FixArrived);
@@ -116,6 +129,17 @@ void Client::FixArrived(Fix fix)
         return;
     }
     fix.receivedMs = NowMs();
+    switch (receiverClock_.Check(fix)) {
+    case ClockWatch::Verdict::Held:
+        ++past_.clockHeld;
+        emit StateChanged();
+        return;
+    case ClockWatch::Verdict::Stepped:
+        emit StateChanged();
+        break;
+    case ClockWatch::Verdict::Steady:
+        break;
+    }
     if (!filter_.Accept(fix)) {
         ++past_.jumps;
         return;
@@ -162,12 +186,8 @@ std::optional<Fix> Client::UsableFix(QString* why, qint64 maxAgeMs) const
         case LinkState::Connected:
             if (fix_)
                 *why = head + source_.Describe() + QStringLiteral(", last fix %1 s old").arg(AgeMs(*fix_) / 1000);
-            else if (noReceiver_)
-                *why = head + source_.Describe() + QStringLiteral(", no receiver");
-            else if (!heard_)
-                *why = head + source_.Describe() + QStringLiteral(" sends nothing");
             else
-                *why = head + source_.Describe() + QStringLiteral(", no satellites");
+                *why = head + source_.Describe() + MissingText();
             break;
         }
     }
@@ -195,6 +215,8 @@ QString Client::StatusText() const
             text += QStringLiteral(" (no receiver)");
         else if (!heard_)
             text += QStringLiteral(" (nothing received)");
+        else if (const QString none = NoSentenceText(); !none.isEmpty())
+            text += QStringLiteral(" (") + none + QLatin1Char(')');
         else if (sawNoFix_)
             text += QStringLiteral(" (no satellites)");
         return text;
@@ -203,6 +225,56 @@ QString Client::StatusText() const
     if (std::isfinite(fix_->horizontalAccuracy))
         text += QStringLiteral(", accuracy %1 m").arg(fix_->horizontalAccuracy, 0, 'f', 1);
     return text;
+}
+
+QString Client::NoSentenceText() const
+{
+    // Bytes come, but no line of them is a whole sentence: a source that
+    // drips, never ends a line, or sends only junk.
+    const qint64 now = NowMs();
+    if (!heard_ || (sentenceSeen_ && now - lastSentenceMs_ <= kSentenceMs))
+        return {};
+    const qint64 span = sentenceSeen_ ? kSentenceMs : std::clamp<qint64>(now - connectedMs_, 1000, kSentenceMs);
+    return QStringLiteral("no complete sentence in %1 s").arg(span / 1000);
+}
+
+QString Client::MissingText() const
+{
+    if (noReceiver_)
+        return QStringLiteral(", no receiver");
+    if (!heard_)
+        return QStringLiteral(" sends nothing");
+    if (const QString none = NoSentenceText(); !none.isEmpty())
+        return QStringLiteral(", ") + none;
+    if (sawNoFix_)
+        return QStringLiteral(", no satellites");
+    return QStringLiteral(", no position received");
+}
+
+namespace {
+
+QString StepText(qint64 ms)
+{
+    const qint64 s = std::abs(ms) / 1000;
+    QString size;
+    if (s >= 3600)
+        size = QStringLiteral("%1 h %2 min %3 s").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    else if (s >= 60)
+        size = QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+    else
+        size = QStringLiteral("%1 s").arg(s);
+    return (ms < 0 ? QStringLiteral("stepped back ") : QStringLiteral("stepped forward ")) + size;
+}
+
+}  // namespace
+
+QString Client::ClockText() const
+{
+    if (const qint64 checked = receiverClock_.CheckedStepMs())
+        return StepText(checked) + QStringLiteral("; its fixes wait until %1 agree").arg(ClockWatch::kAgreeing);
+    if (const qint64 taken = receiverClock_.TakenStepMs())
+        return StepText(taken) + QStringLiteral("; its fixes are taken again since %1 agreed").arg(ClockWatch::kAgreeing);
+    return {};
 }
 
 }  // namespace gps

@@ -32,6 +32,8 @@ public:
     static constexpr int kRetryMs = 3000;
     // A fix older than this is not used for the reference position.
     static constexpr qint64 kUsableAgeMs = 5000;
+    // Bytes without a whole sentence for this long are reported as such.
+    static constexpr qint64 kSentenceMs = 10000;
 
     explicit Client(QObject* parent = nullptr);
     ~Client() override;
@@ -56,6 +58,11 @@ public:
     // "gpsd at localhost:2947: 3D fix, 1 s old, accuracy 4.2 m".
     QString StatusText() const;
 
+    // What the dialog says of the receiver's clock, e.g. "stepped back
+    // 1 h 00 min 00 s; its fixes are taken again since 3 agreed"; empty
+    // while it has not stepped.
+    QString ClockText() const;
+
     // Tests: a clock in place of the monotonic one.
     void SetClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
 
@@ -71,6 +78,12 @@ private:
     void FixArrived(Fix fix);
     void SetState(LinkState state);
     void DropLink();
+    // The part of the "no fix" texts after the source when the link is up
+    // without a fix, e.g. ", no satellites".
+    QString MissingText() const;
+    // "no complete sentence in 10 s" when bytes come but no whole sentence
+    // did lately; empty otherwise.
+    QString NoSentenceText() const;
 
     SourceChoice source_;
     LinkState state_ = LinkState::NoSource;
@@ -78,6 +91,10 @@ private:
     bool sawNoFix_ = false;
     bool noReceiver_ = false;
     bool heard_ = false;  // bytes came over the current connection
+    bool sentenceSeen_ = false;  // a whole sentence came over it
+    qint64 connectedMs_ = 0;
+    qint64 lastSentenceMs_ = 0;
+    ClockWatch receiverClock_;
     std::optional<Fix> fix_;
     FixFilter filter_;
     Counters past_;  // counts of links already dropped

@@ -17,7 +17,7 @@ double FixFilter::RoughDistance(double lat1, double lon1, double lat2, double lo
     return kRadius * std::sqrt(x * x + y * y);
 }
 
-bool FixFilter::Agrees(const Fix& from, const Fix& to) const
+bool FixFilter::Agrees(const Fix& from, const Fix& to)
 {
     const double seconds = std::max<qint64>(0, to.receivedMs - from.receivedMs) / 1000.0;
     return RoughDistance(from.lat, from.lon, to.lat, to.lon) <= kSlackMetres + kFastestMetresPerSecond * seconds;
@@ -48,5 +48,38 @@ bool FixFilter::Accept(const Fix& fix)
 }
 
 void FixFilter::Reset() { *this = FixFilter(); }
+
+qint64 ClockWatch::Between(qint64 fromMs, qint64 toMs)
+{
+    qint64 d = (toMs - fromMs) % kDayMs;
+    if (d < 0)
+        d += kDayMs;
+    return d > kDayMs / 2 ? d - kDayMs : d;
+}
+
+ClockWatch::Verdict ClockWatch::Check(const Fix& fix)
+{
+    if (fix.receiverMs < 0)
+        return Verdict::Steady;
+    const qint64 offset = ((fix.receiverMs - fix.receivedMs) % kDayMs + kDayMs) % kDayMs;
+    if (!haveOffset_ || std::abs(Between(offsetMs_, offset)) <= kSlackMs) {
+        // Small changes are followed, so that a slow drift never adds up to a step.
+        haveOffset_ = true;
+        offsetMs_ = offset;
+        candidateCount_ = 0;
+        return Verdict::Steady;
+    }
+    if (candidateCount_ > 0 && std::abs(Between(candidateMs_, offset)) <= kSlackMs)
+        ++candidateCount_;
+    else
+        candidateCount_ = 1;
+    candidateMs_ = offset;
+    if (candidateCount_ < kAgreeing)
+        return Verdict::Held;
+    takenMs_ = Between(offsetMs_, offset);
+    offsetMs_ = offset;
+    candidateCount_ = 0;
+    return Verdict::Stepped;
+}
 
 }  // namespace gps

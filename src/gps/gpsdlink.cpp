@@ -224,7 +224,10 @@ void GpsdLink::ReadReports()
 void GpsdLink::HandleLine(const QByteArray& line)
 {
     Fix fix;
-    switch (ClassifyLine(line, *data_, fix)) {
+    const Report report = ClassifyLine(line, *data_, fix);
+    if (report != Report::Junk)
+        emit SentenceArrived();
+    switch (report) {
     case Report::Other:
         break;
     case Report::Fix:

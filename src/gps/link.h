@@ -31,6 +31,8 @@ signals:
     void NoReceiver();
     // The first bytes came from the source.
     void Heard();
+    // A whole sentence with a good checksum, or a well-formed report, came.
+    void SentenceArrived();
 };
 
 }  // namespace gps

@@ -22,7 +22,62 @@ int HexValue(char c)
 constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kPerTurn = 256 * 1024;
 
+// One coordinate field and its hemisphere: `degreeDigits` digits of
+// degrees, two of minutes, a point and 1 to 9 more digits of minutes.
+bool CoordinateWellFormed(QByteArrayView value, QByteArrayView hemisphere, int degreeDigits, const char* hemispheres,
+                          int mostDegrees)
+{
+    if (hemisphere.size() != 1 || (hemisphere[0] != hemispheres[0] && hemisphere[0] != hemispheres[1]))
+        return false;
+    const qsizetype point = degreeDigits + 2;
+    if (value.size() < point + 2 || value.size() > point + 10 || value[point] != '.')
+        return false;
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (i != point && (value[i] < '0' || value[i] > '9'))
+            return false;
+    int degrees = 0;
+    for (int i = 0; i < degreeDigits; ++i)
+        degrees = degrees * 10 + (value[i] - '0');
+    if (value[degreeDigits] > '5')
+        return false;  // minutes 60 or more
+    if (degrees < mostDegrees)
+        return true;
+    // Exactly the pole or the antimeridian, or beyond it.
+    for (qsizetype i = degreeDigits; i < value.size(); ++i)
+        if (value[i] != '0' && value[i] != '.')
+            return false;
+    return degrees == mostDegrees;
+}
+
 }  // namespace
+
+bool NmeaLineSplitter::CoordinatesWellFormed(const QByteArray& line)
+{
+    if (line.size() < 6 || line[0] != '$')
+        return true;
+    const QByteArrayView type = QByteArrayView(line).sliced(3, 3);
+    int first = 0;  // the field of the latitude
+    if (type == "RMC")
+        first = 3;
+    else if (type == "GGA" || type == "GNS")
+        first = 2;
+    else if (type == "GLL")
+        first = 1;
+    else
+        return true;
+    qsizetype end = line.lastIndexOf('*');
+    if (end < 0)
+        end = line.size();
+    const QList<QByteArray> fields = line.first(end).split(',');
+    QByteArrayView field[4];
+    for (int k = 0; k < 4; ++k)
+        if (first + k < fields.size())
+            field[k] = fields[first + k];
+    // No position (some receivers keep the hemispheres without one).
+    if (field[0].isEmpty() && field[2].isEmpty())
+        return true;
+    return CoordinateWellFormed(field[0], field[1], 2, "NS", 90) && CoordinateWellFormed(field[2], field[3], 3, "EW", 180);
+}
 
 void NmeaLineSplitter::Feed(const char* data, qsizetype size, QByteArray& out)
 {
@@ -90,6 +145,10 @@ void NmeaLineSplitter::EndLine(QByteArray& out)
     }
     if (sum != high * 16 + low) {
         ++counts_.badChecksum;
+        return;
+    }
+    if (!CoordinatesWellFormed(line)) {
+        ++counts_.badCoordinates;
         return;
     }
     ++counts_.accepted;

@@ -5,7 +5,10 @@
 // line of junk would reach the sentence parser. NmeaLineSplitter cuts the
 // byte stream into lines and passes on only lines that are whole sentences:
 // "$" or "!", printable ASCII, at most kMaxLine characters, ending in "*hh"
-// with the checksum right. It does not read the fields: that is Qt's part.
+// with the checksum right. Of the fields it reads only the coordinates of
+// the position sentences (RMC, GGA, GLL, GNS): Qt's reader takes "-5540.1,N"
+// or "1e1,N" as positions, so a sentence whose coordinates are not in the
+// NMEA form is refused here. The rest of the fields are Qt's part.
 // NmeaLineDevice puts the splitter between a socket or serial port and
 // QNmeaPositionInfoSource.
 #pragma once
@@ -28,6 +31,14 @@ public:
     // ending in "\r\n". Memory stays bounded whatever the input.
     void Feed(const char* data, qsizetype size, QByteArray& out);
     const Counters& Counts() const { return counts_; }
+
+    // False for a position sentence ("$" and RMC, GGA, GLL or GNS at the
+    // third byte, as Qt's reader tells them apart) whose coordinates are
+    // not in the NMEA form: latitude ddmm.m... with N or S, longitude
+    // dddmm.m... with E or W, digits only around one point, minutes below
+    // 60, at most 90 and 180 degrees. Both coordinates empty (no position)
+    // is allowed. `line` is the sentence without its line end.
+    static bool CoordinatesWellFormed(const QByteArray& line);
 
 private:
     void EndLine(QByteArray& out);

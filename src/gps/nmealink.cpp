@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <QTcpSocket>
 
+#include <cmath>
 #include <cstring>
 
 namespace gps {
@@ -63,8 +64,75 @@ Fix FixFromPositionInfo(const QGeoPositionInfo& info)
     return fix;
 }
 
+namespace {
+
+// The position sentences Qt's reader reads, as bits of NmeaFixReader::positionKinds_.
+int PositionKind(const QByteArray& sentence)
+{
+    const QByteArrayView type = QByteArrayView(sentence).sliced(3, 3);
+    return type == "RMC" ? 1 : type == "GGA" ? 2 : type == "GLL" ? 4 : 0;
+}
+
+constexpr QGeoPositionInfo::Attribute kAttributes[] = {QGeoPositionInfo::GroundSpeed, QGeoPositionInfo::Direction,
+                                                       QGeoPositionInfo::HorizontalAccuracy, QGeoPositionInfo::VerticalAccuracy,
+                                                       QGeoPositionInfo::MagneticVariation};
+
+}  // namespace
+
+NmeaFixReader::NmeaFixReader() = default;
+
+std::optional<Fix> NmeaFixReader::Take(const QByteArray& sentence)
+{
+    QByteArray line = sentence;
+    if (!line.endsWith('\n'))
+        line.append("\r\n", 2);
+    QGeoPositionInfo info;
+    bool hasFix = false;
+    if (line.size() < 6 || !parser_.Parse(line.constData(), static_cast<int>(line.size()), &info, &hasFix))
+        return std::nullopt;
+    const int kind = PositionKind(line);
+    const QTime time = info.timestamp().time();
+    std::optional<Fix> ended;
+    if ((time.isValid() && time_.isValid() && time != time_) || (kind & positionKinds_))
+        ended = Flush();
+    if (time.isValid() && !time_.isValid())
+        time_ = time;
+    positionKinds_ |= kind;
+    for (const QGeoPositionInfo::Attribute attribute : kAttributes)
+        if (info.hasAttribute(attribute))
+            moment_.setAttribute(attribute, info.attribute(attribute));
+    QGeoCoordinate c = info.coordinate();
+    if (kind && hasFix && std::isfinite(c.latitude()) && std::isfinite(c.longitude())) {
+        // RMC has no altitude: keep the one a GGA of the same moment gave.
+        if (!std::isfinite(c.altitude()) && hasPosition_)
+            c.setAltitude(moment_.coordinate().altitude());
+        moment_.setCoordinate(c);
+        hasPosition_ = true;
+    }
+    return ended;
+}
+
+std::optional<Fix> NmeaFixReader::Flush()
+{
+    std::optional<Fix> fix;
+    if (hasPosition_) {
+        fix = FixFromPositionInfo(moment_);
+        if (time_.isValid())
+            fix->receiverMs = time_.msecsSinceStartOfDay();
+    }
+    moment_ = QGeoPositionInfo();
+    time_ = QTime();
+    hasPosition_ = false;
+    positionKinds_ = 0;
+    return fix;
+}
+
 NmeaLink::NmeaLink(const SourceChoice& source, QObject* parent) : SourceLink(parent), choice_(source)
 {
+    pause_.setSingleShot(true);
+    pause_.setInterval(kPauseMs);
+    connect(&pause_, &QTimer::timeout, this, [this] { Deliver(reader_.Flush()); });
+    reader_.Parser().onNoFix = [this] { emit NoFixReported(); };
     watchdog_.setSingleShot(true);
     connect(&watchdog_, &QTimer::timeout, this, [this] {
         Drop(io_ && io_->isOpen() && lines_ ? QStringLiteral("sends nothing") : QStringLiteral("does not answer"));
@@ -98,8 +166,6 @@ NmeaLink::NmeaLink(const SourceChoice& source, QObject* parent) : SourceLink(par
 
 NmeaLink::~NmeaLink()
 {
-    // The reader goes first: it watches the device.
-    delete source_;
     delete lines_;
     if (io_)
         io_->disconnect(this);
@@ -111,19 +177,37 @@ void NmeaLink::Start()
     lines_->open(QIODevice::ReadOnly);
     connect(lines_, &NmeaLineDevice::BytesArrived, this, [this] {
         watchdog_.start(kSilenceMs);
+        pause_.start();
         if (!heard_) {
             heard_ = true;
             emit Heard();
         }
+        // Whole sentences, also those refused for their coordinates.
+        const Counters& c = lines_->Counts();
+        if (c.accepted + c.badCoordinates != sentences_) {
+            sentences_ = c.accepted + c.badCoordinates;
+            emit SentenceArrived();
+        }
     });
-    source_ = new CountingNmeaSource(this);
-    source_->setDevice(lines_);
-    source_->onNoFix = [this] { emit NoFixReported(); };
-    connect(source_, &QGeoPositionInfoSource::positionUpdated, this,
-            [this](const QGeoPositionInfo& info) { emit FixArrived(FixFromPositionInfo(info)); });
-    source_->startUpdates();
+    connect(lines_, &QIODevice::readyRead, this, &NmeaLink::ReadSentences);
     watchdog_.start(kSilenceMs);
     emit Connected();
+}
+
+void NmeaLink::ReadSentences()
+{
+    while (lines_ && !dropped_ && lines_->canReadLine()) {
+        const QByteArray line = lines_->readLine();
+        if (line.isEmpty())
+            break;
+        Deliver(reader_.Take(line));
+    }
+}
+
+void NmeaLink::Deliver(const std::optional<Fix>& fix)
+{
+    if (fix && !dropped_)
+        emit FixArrived(*fix);
 }
 
 void NmeaLink::Drop(const QString& why)
@@ -132,8 +216,7 @@ void NmeaLink::Drop(const QString& why)
         return;
     dropped_ = true;
     watchdog_.stop();
-    if (source_)
-        source_->stopUpdates();
+    pause_.stop();
     if (io_) {
         io_->disconnect(this);
         io_->close();
@@ -144,8 +227,7 @@ void NmeaLink::Drop(const QString& why)
 Counters NmeaLink::Counts() const
 {
     Counters c = lines_ ? lines_->Counts() : Counters();
-    if (source_)
-        c.noFix += source_->NoFixSentences();
+    c.noFix += reader_.NoFixSentences();
     return c;
 }
 

@@ -4,6 +4,8 @@
 #include "gps/linkmaker.h"
 #include "ui/widgets.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,6 +28,51 @@ QSpinBox* NewPortBox(QWidget* parent, int port)
     return box;
 }
 
+// Qt's own accessible combo box on Linux gives its current text as its name
+// (it expects a label relation to name it), so a list without a label of
+// its own would be read as "4800". A list of this dialog marked with
+// kNamedList is a combo box named by its accessible name, its current text
+// its value.
+constexpr char kNamedList[] = "kelvaneNamedList";
+
+class NamedListAccessible : public QAccessibleWidget {
+public:
+    explicit NamedListAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return Box()->isEditable() ? Box()->lineEdit()->text() : Box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = Box()->isEditable();
+        s.expandable = true;
+        s.expanded = Box()->view()->isVisible();
+        return s;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == showMenuAction() || name == pressAction())
+            Box()->showPopup();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* NamedListFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QComboBox") && object && object->property(kNamedList).toBool())
+        return new NamedListAccessible(static_cast<QComboBox*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 TGpsForm::TGpsForm(gps::Client* client, QWidget* parent) : QDialog(parent), client_(client)
@@ -42,17 +89,34 @@ TGpsForm::TGpsForm(gps::Client* client, QWidget* parent) : QDialog(parent), clie
     TcpHost = new QLineEdit(this);
     TcpPort = NewPortBox(this, gps::kNmeaTcpPort);
     NmeaSerial = new QRadioButton(QStringLiteral("NMEA 0183 from &serial device"), this);
+    // Marked before anything can ask for their accessible interfaces.
+    static const bool factoryInstalled = (QAccessible::installFactory(NamedListFactory), true);
+    Q_UNUSED(factoryInstalled);
     SerialDevice = new QComboBox(this);
+    SerialDevice->setProperty(kNamedList, true);
     SerialDevice->setEditable(true);
     SerialBaud = new QComboBox(this);
+    SerialBaud->setProperty(kNamedList, true);
     for (int baud : {4800, 9600, 19200, 38400, 57600, 115200})
         SerialBaud->addItem(QString::number(baud), baud);
     auto* group = new QButtonGroup(this);
     for (QRadioButton* button : {NoGps, Gpsd, NmeaTcp, NmeaSerial})
         group->addButton(button);
 
+    // Each input is named for screen readers by the choice it belongs to.
+    const QString gpsd = QStringLiteral("gpsd"), tcp = QStringLiteral("NMEA 0183 over TCP"),
+                  serial = QStringLiteral("NMEA 0183 serial");
+    GpsdHost->setAccessibleName(gpsd + QStringLiteral(" host"));
+    GpsdPort->setAccessibleName(gpsd + QStringLiteral(" port"));
+    TcpHost->setAccessibleName(tcp + QStringLiteral(" host"));
+    TcpPort->setAccessibleName(tcp + QStringLiteral(" port"));
+    SerialDevice->setAccessibleName(serial + QStringLiteral(" device"));
+    SerialBaud->setAccessibleName(serial + QStringLiteral(" baud rate"));
+
     StateLabel = new QLabel(this);
     StateLabel->setWordWrap(true);
+    ClockLabel = new QLabel(this);
+    ClockLabel->setWordWrap(true);
     CountersLabel = new QLabel(this);
     Ok = new QPushButton(QStringLiteral("OK"), this);
     Ok->setDefault(true);
@@ -73,13 +137,18 @@ TGpsForm::TGpsForm(gps::Client* client, QWidget* parent) : QDialog(parent), clie
     grid->addWidget(SerialBaud, 3, 2);
     grid->addWidget(new QLabel(QStringLiteral("State:"), this), 4, 0, Qt::AlignTop);
     grid->addWidget(StateLabel, 4, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Ignored input:"), this), 5, 0, Qt::AlignTop);
-    grid->addWidget(CountersLabel, 5, 1, 1, 2);
+    clockCaption_ = new QLabel(QStringLiteral("Receiver clock:"), this);
+    grid->addWidget(clockCaption_, 5, 0, Qt::AlignTop);
+    grid->addWidget(ClockLabel, 5, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Ignored input:"), this), 6, 0, Qt::AlignTop);
+    grid->addWidget(CountersLabel, 6, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Cancel);
     buttons->addWidget(Ok);
-    grid->addLayout(buttons, 6, 0, 1, 3);
+    grid->addLayout(buttons, 7, 0, 1, 3);
+    clockCaption_->hide();
+    ClockLabel->hide();
 
     refresh_.setInterval(500);
     connect(&refresh_, &QTimer::timeout, this, &TGpsForm::Refresh);
@@ -143,14 +212,38 @@ gps::SourceChoice TGpsForm::ChosenSource() const
 void TGpsForm::Refresh()
 {
     StateLabel->setText(client_->StatusText());
+    const QString clock = client_->ClockText();
+    ClockLabel->setText(clock);
+    clockCaption_->setVisible(!clock.isEmpty());
+    ClockLabel->setVisible(!clock.isEmpty());
     CountersLabel->setText(CountersText(*client_));
+    FitHeight();
+}
+
+void TGpsForm::FitHeight()
+{
+    if (!isVisible())
+        return;
+    QLayout* grid = layout();
+    grid->activate();
+    const int needed = grid->hasHeightForWidth() ? grid->totalHeightForWidth(width()) : grid->totalMinimumSize().height();
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+    if (height() < needed)
+        resize(width(), needed);
+}
+
+void TGpsForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    FitHeight();
 }
 
 void TGpsForm::showEvent(QShowEvent* event)
 {
+    QDialog::showEvent(event);
     Refresh();
     refresh_.start();
-    QDialog::showEvent(event);
 }
 
 void TGpsForm::hideEvent(QHideEvent* event)
@@ -162,14 +255,18 @@ void TGpsForm::hideEvent(QHideEvent* event)
 QString CountersText(const gps::Client& client)
 {
     const gps::Counters c = client.Counts();
-    return QStringLiteral("%1 bad checksums\n%2 cut sentences\n%3 overlong lines\n%4 lines with binary bytes\n"
-                          "%5 fixes too far from the last\n%6 gpsd reports without a usable position\n"
-                          "%7 sentences or reports without a fix\n(%8 read)")
+    return QStringLiteral("%1 bad checksums\n%2 cut sentences\n%3 sentences with malformed coordinates\n"
+                          "%4 overlong lines\n%5 lines with binary bytes\n"
+                          "%6 fixes too far from the last\n%7 fixes held after a step of the receiver's clock\n"
+                          "%8 gpsd reports without a usable position\n"
+                          "%9 sentences or reports without a fix\n(%10 read)")
         .arg(c.badChecksum)
         .arg(c.cut)
+        .arg(c.badCoordinates)
         .arg(c.overlong)
         .arg(c.binary)
         .arg(c.jumps)
+        .arg(c.clockHeld)
         .arg(c.badReports)
         .arg(c.noFix)
         .arg(c.accepted);

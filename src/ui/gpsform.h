@@ -45,6 +45,7 @@ public:
     QComboBox* SerialDevice = nullptr;
     QComboBox* SerialBaud = nullptr;
     QLabel* StateLabel = nullptr;
+    QLabel* ClockLabel = nullptr;
     QLabel* CountersLabel = nullptr;
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
@@ -52,10 +53,17 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Grows the dialog to the height its lines need at its width: the
+    // wrapped state line needs more lines when its text gets longer, which
+    // a window's minimum size does not follow by itself.
+    void FitHeight();
+
     gps::Client* client_;
     QTimer refresh_;
+    QLabel* clockCaption_ = nullptr;
 };
 
 // The counters as the dialog lists them, one line each.

@@ -63,6 +63,11 @@ private slots:
     void gpsdThatDoesNotAnswer();
     void gpsdReportsWithMissingAndWrongFields();
     void nmeaOverTcpWithGoodAndBrokenSentences();
+    void nmeaPositionFromGgaOrGllAlone_data();
+    void nmeaPositionFromGgaOrGllAlone();
+    void nmeaReceiverClockSteppingBackDoesNotFreezeTheFix();
+    void nmeaSourceWithoutUsableSentencesSaysWhatIsMissing_data();
+    void nmeaSourceWithoutUsableSentencesSaysWhatIsMissing();
     void nmeaMegabyteWithoutLineEndThenASentence();
     void nmeaFloodLeavesTheEventLoopRunning();
     void nmeaFromASerialDevice();
@@ -218,9 +223,11 @@ void TestGpsClient::nmeaOverTcpWithGoodAndBrokenSentences()
     log += Rmc(3, "5540.9999", "01234.5678", 'V');   // status V: no fix
     log += Rmc(4, "6540.1234");                      // 1,100 km north within a second
     log += Rmc(5, "5540.1240");                      // 1 m from the first
+    log += Rmc(6, "-5540.1240");                     // a sign: no NMEA coordinate
     server.Send(log);
 
     QTRY_VERIFY_WITH_TIMEOUT(client.LastFix() && client.LastFix()->lat > kLat + 1e-6, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(client.Counts().badCoordinates, 1u, kWaitMs);
     const gps::Fix fix = *client.LastFix();
     QVERIFY2(std::fabs(fix.lat - (55 + 40.1240 / 60)) < 1e-9, qPrintable(QString::number(fix.lat, 'g', 12)));
     QVERIFY(std::fabs(fix.lon - kLon) < 1e-9);
@@ -239,6 +246,140 @@ void TestGpsClient::nmeaOverTcpWithGoodAndBrokenSentences()
     QTRY_COMPARE_WITH_TIMEOUT(client.State(), gps::LinkState::NotAnswering, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(server.connections, 2, kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(client.State(), gps::LinkState::Connected, kWaitMs);
+}
+
+void TestGpsClient::nmeaPositionFromGgaOrGllAlone_data()
+{
+    QTest::addColumn<QByteArray>("first");  // two moments, the second 1 m north of the first
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("GGA alone") << Nmea("GPGGA,120000.00,5540.1234,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,")
+                               << Nmea("GPGGA,120001.00,5540.1240,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,") << 3;
+    QTest::newRow("GLL alone") << Nmea("GPGLL,5540.1234,N,01234.5678,E,120000.00,A,A")
+                               << Nmea("GPGLL,5540.1240,N,01234.5678,E,120001.00,A,A") << 2;
+    QTest::newRow("RMC and GGA") << Rmc(0) + Nmea("GPGGA,120000.00,5540.1234,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,")
+                                 << Rmc(1, "5540.1240") +
+                                        Nmea("GPGGA,120001.00,5540.1240,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,")
+                                 << 3;
+}
+
+void TestGpsClient::nmeaPositionFromGgaOrGllAlone()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(int, mode);
+    FeedServer server;
+    gps::Client client;
+    client.SetSource(NmeaTcp(server.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections == 1 && client.State() == gps::LinkState::Connected, kWaitMs);
+    server.Send(first);
+    QTRY_VERIFY_WITH_TIMEOUT(client.LastFix().has_value(), kWaitMs);
+    QVERIFY(std::fabs(client.LastFix()->lat - kLat) < 1e-9);
+    server.Send(second);
+    QTRY_VERIFY_WITH_TIMEOUT(client.LastFix()->lat > kLat + 1e-6, kWaitMs);
+    QVERIFY(std::fabs(client.LastFix()->lat - (55 + 40.1240 / 60)) < 1e-9);
+    QVERIFY(std::fabs(client.LastFix()->lon - kLon) < 1e-9);
+    QCOMPARE(client.LastFix()->mode, mode);
+    QString why;
+    QVERIFY2(client.UsableFix(&why).has_value(), qPrintable(why));
+    QVERIFY2(client.StatusText().contains(QString(": %1D fix, 0 s old").arg(mode)), qPrintable(client.StatusText()));
+    QCOMPARE(client.Counts().Ignored(), 0u);
+}
+
+// RMC and GGA every 0.5 s, the receiver's clock set back an hour: the
+// fixes are held back briefly, then taken again with the dialog saying so;
+// a fix is never older than the last moment that came.
+void TestGpsClient::nmeaReceiverClockSteppingBackDoesNotFreezeTheFix()
+{
+    FeedServer server;
+    gps::Client client;
+    qint64 now = 0;
+    client.SetClock([&now] { return now; });
+    int taken = 0;
+    connect(&client, &gps::Client::FixUpdated, this, [&] { ++taken; });
+    client.SetSource(NmeaTcp(server.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections == 1 && client.State() == gps::LinkState::Connected, kWaitMs);
+
+    auto moment = [&](int hour, int tenths, const char* lat) {
+        const QString time = QString("%1%2%3.%4")
+                                 .arg(hour, 2, 10, QLatin1Char('0'))
+                                 .arg(0, 2, 10, QLatin1Char('0'))
+                                 .arg(tenths / 10, 2, 10, QLatin1Char('0'))
+                                 .arg(tenths % 10 * 10, 2, 10, QLatin1Char('0'));
+        return Nmea(QString("GPRMC,%1,A,%2,N,01234.5678,E,0.5,0.0,220626,,,A").arg(time, lat).toLatin1()) +
+               Nmea(QString("GPGGA,%1,%2,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,").arg(time, lat).toLatin1());
+    };
+    // Each moment is delivered after the pause that ends it.
+    auto send = [&](const QByteArray& bytes) {
+        const quint64 before = taken + client.Counts().clockHeld;
+        server.Send(bytes);
+        QTRY_VERIFY_WITH_TIMEOUT(taken + client.Counts().clockHeld > before, kWaitMs);
+        now += 500;
+    };
+    for (int k = 0; k < 4; ++k)
+        send(moment(12, k * 5, "5540.1234"));
+    QCOMPARE(taken, 4);
+    QCOMPARE(client.ClockText(), QString());
+
+    send(moment(11, 20, "5540.1235"));
+    QCOMPARE(client.Counts().clockHeld, 1u);
+    QCOMPARE(client.ClockText(), QString("stepped back 1 h 00 min 00 s; its fixes wait until 3 agree"));
+    send(moment(11, 25, "5540.1236"));
+    send(moment(11, 30, "5540.1237"));
+    QCOMPARE(client.Counts().clockHeld, 2u);
+    QCOMPARE(taken, 5);
+    QCOMPARE(client.ClockText(), QString("stepped back 1 h 00 min 00 s; its fixes are taken again since 3 agreed"));
+    for (int k = 0; k < 6; ++k) {
+        send(moment(11, 35 + k * 5, "5540.1238"));
+        QCOMPARE(client.AgeMs(*client.LastFix()), 500);  // "now" has moved on since it came
+        QVERIFY(client.UsableFix(nullptr).has_value());
+    }
+    QCOMPARE(taken, 11);
+    QVERIFY(std::fabs(client.LastFix()->lat - (55 + 40.1238 / 60)) < 1e-9);
+}
+
+void TestGpsClient::nmeaSourceWithoutUsableSentencesSaysWhatIsMissing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("missing");  // the end of the message
+    QTest::addColumn<QString>("status");   // the end of the state line
+    const QString none = ", no complete sentence in 10 s";
+    QTest::newRow("part of a sentence, no line end") << QByteArray("$GPRMC,120000.00,A,5540") << none
+                                                     << "connected, no fix (no complete sentence in 10 s)";
+    QTest::newRow("a line of junk that never ends") << QByteArray(150, 'x') << none
+                                                    << "connected, no fix (no complete sentence in 10 s)";
+    QByteArray badSum = Rmc(0);
+    badSum[badSum.size() - 3] = badSum[badSum.size() - 3] == '0' ? '1' : '0';
+    QTest::newRow("only bad checksums") << badSum << none << "connected, no fix (no complete sentence in 10 s)";
+    QTest::newRow("only coordinates in the wrong form") << Rmc(0, "-5540.1234") << ", no position received"
+                                                        << "connected, no fix";
+    QTest::newRow("satellites in view, no position") << Nmea("GPGSV,1,1,01,01,45,090,40") << ", no position received"
+                                                     << "connected, no fix";
+    QTest::newRow("status V") << Rmc(0, "", "", 'V') << ", no satellites" << "connected, no fix (no satellites)";
+}
+
+void TestGpsClient::nmeaSourceWithoutUsableSentencesSaysWhatIsMissing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, missing);
+    QFETCH(QString, status);
+    FeedServer server;
+    gps::Client client;
+    qint64 now = 0;
+    client.SetClock([&now] { return now; });
+    client.SetSource(NmeaTcp(server.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections == 1 && client.State() == gps::LinkState::Connected, kWaitMs);
+    const QString where = "NMEA at tcp://127.0.0.1:" + QString::number(server.Port());
+    QString why;
+    QVERIFY(!client.UsableFix(&why));
+    QCOMPARE(why, "No GPS fix: " + where + " sends nothing");
+    now += 12000;  // connected for longer than the span the message names
+    server.Send(bytes);
+    QTRY_VERIFY_WITH_TIMEOUT(!client.UsableFix(&why) && !why.endsWith(" sends nothing"), kWaitMs);
+    QTest::qWait(200);  // whatever the bytes bring has come
+    QVERIFY(!client.UsableFix(&why));
+    QCOMPARE(why, "No GPS fix: " + where + missing);
+    QCOMPARE(client.StatusText(), where + ": " + status);
 }
 
 void TestGpsClient::nmeaMegabyteWithoutLineEndThenASentence()

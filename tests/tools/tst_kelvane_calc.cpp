@@ -123,6 +123,8 @@ private slots:
     void gpsPrintsTheFix_data();
     void gpsPrintsTheFix();
     void gpsReferenceIsWhatTypingTheTextsGives();
+    void gpsTakesAFixOnlyWhenThreeInARowAgree_data();
+    void gpsTakesAFixOnlyWhenThreeInARowAgree();
     void gpsWithoutFixExitsWithStatus3_data();
     void gpsWithoutFixExitsWithStatus3();
     void gpsPositionWithoutSourceAsksTheDefaultGpsd_data();
@@ -723,6 +725,57 @@ void TestKelvaneCalc::gpsReferenceIsWhatTypingTheTextsGives()
         QCOMPARE(fromGps.exitCode, 0);
         QCOMPARE(fromGps.out, typed.out);
     }
+}
+
+// An NMEA source that sends its sentences at once: the tool prints a
+// position only from three fixes in a row that agree, and never one that
+// came from coordinates in the wrong form.
+void TestKelvaneCalc::gpsTakesAFixOnlyWhenThreeInARowAgree_data()
+{
+    QTest::addColumn<QByteArray>("sentences");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QString>("missing");  // what the message says after the source
+
+    auto rmc = [](int second, const char* lat, const char* lon) {
+        return testing::Nmea(QString("GPRMC,1200%1.00,A,%2,%3,5.0,90.0,220626,,,A")
+                                 .arg(second, 2, 10, QLatin1Char('0'))
+                                 .arg(QLatin1String(lat), QLatin1String(lon))
+                                 .toLatin1());
+    };
+    const QByteArray boat = "55.40,124 N\n12.34,568 E\n";
+    QByteArray glitchFirst = rmc(0, "1000.0000,N", "01000.0000,E");
+    for (int k = 1; k <= 8; ++k)
+        glitchFirst += rmc(k, "5540.1240,N", "01234.5678,E");
+    QTest::newRow("a first fix far away, then the boat") << glitchFirst << 0 << boat << QString();
+    QByteArray gga;
+    for (int k = 0; k < 3; ++k)
+        gga += testing::Nmea(QString("GPGGA,1200%1.00,5540.1240,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,").arg(k, 2, 10, QLatin1Char('0')).toLatin1());
+    QTest::newRow("GGA alone") << gga << 0 << boat << QString();
+    QTest::newRow("two fixes only") << rmc(0, "5540.1240,N", "01234.5678,E") + rmc(1, "5540.1240,N", "01234.5678,E") << 3
+                                    << QByteArray() << ", no 3 fixes in a row that agree";
+    QByteArray malformed;
+    for (const char* lat : {"-5540.123,N", "5599.999,N", "1e1,N", "55,N"})
+        for (int k = 0; k < 3; ++k)
+            malformed += rmc(k, lat, "01234.5678,E");
+    for (int k = 0; k < 3; ++k)
+        malformed += rmc(k, "5540.1240,N", "-01205.000,E");
+    QTest::newRow("coordinates in the wrong form") << malformed << 3 << QByteArray() << ", no position received";
+}
+
+void TestKelvaneCalc::gpsTakesAFixOnlyWhenThreeInARowAgree()
+{
+    QFETCH(QByteArray, sentences);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QString, missing);
+    testing::FeedServer server(sentences);
+    const QString source = QString("tcp://127.0.0.1:%1").arg(server.Port());
+    const Result r = RunWithEvents({"--gps", source, "--gps-timeout", "1.5"});
+    QCOMPARE(r.out, out);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(r.err),
+             missing.isEmpty() ? QString() : "kelvane-calc: No GPS fix: NMEA at " + source + missing + " (waited 1.5 s)\n");
 }
 
 void TestKelvaneCalc::gpsWithoutFixExitsWithStatus3_data()

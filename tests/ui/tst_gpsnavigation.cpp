@@ -43,7 +43,8 @@ gps::SourceChoice Source(gps::SourceKind kind, quint16 port)
     return choice;
 }
 
-// An RMC sentence at a position in signed degrees (minutes to 1e-6).
+// An RMC sentence `second` seconds after 12:00 at a position in signed
+// degrees (minutes to 1e-6).
 QByteArray RmcAt(int second, double lat, double lon, double knots = 0, double track = 0)
 {
     auto part = [](double v, int width) {
@@ -51,8 +52,9 @@ QByteArray RmcAt(int second, double lat, double lon, double knots = 0, double tr
         const int d = static_cast<int>(a);
         return QString("%1%2").arg(d, width, 10, QLatin1Char('0')).arg((a - d) * 60, 9, 'f', 6, QLatin1Char('0'));
     };
-    return Nmea(QString("GPRMC,1200%1.00,A,%2,%3,%4,%5,%6,%7,220626,,,A")
-                    .arg(second, 2, 10, QLatin1Char('0'))
+    return Nmea(QString("GPRMC,12%1%2.00,A,%3,%4,%5,%6,%7,%8,220626,,,A")
+                    .arg(second / 60, 2, 10, QLatin1Char('0'))
+                    .arg(second % 60, 2, 10, QLatin1Char('0'))
                     .arg(part(lat, 2), lat < 0 ? "S" : "N", part(lon, 3), lon < 0 ? "W" : "E")
                     .arg(knots, 0, 'f', 1)
                     .arg(track, 0, 'f', 1)
@@ -372,7 +374,7 @@ void TestGpsNavigation::steeringWindowFollowsTheFix()
     const double blat = geo::ParsePosition(m->GridCell(1, 1), false, 0);
     const double blon = geo::ParsePosition(m->GridCell(2, 1), true, 0);
     now += 60000;  // a minute later: far enough for the boat to get there
-    server.Send(RmcAt(2, blat + 3 / 111200.0, blon));
+    server.Send(RmcAt(61, blat + 3 / 111200.0, blon));  // the receiver's clock a minute on too
     QTRY_VERIFY_WITH_TIMEOUT(steer->Chosen->property("arrived").toBool(), kWaitMs);
     QVERIFY(steer->Buoys->item(0, 3)->text().endsWith(" NM"));
 
