@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +73,113 @@ private:
     int fd_;
 };
 
+// Holds SIGPIPE back from this thread while it lives, so that a pipe whose
+// reader has gone fails the write with EPIPE instead of ending the program;
+// a SIGPIPE raised meanwhile is taken away before the signal is let through.
+class PipeSignalHold {
+public:
+    PipeSignalHold()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~PipeSignalHold()
+    {
+        if (!wasPending_) {
+            const timespec none{};
+            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    PipeSignalHold(const PipeSignalHold&) = delete;
+    PipeSignalHold& operator=(const PipeSignalHold&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t old_{};
+    bool wasPending_ = false;
+};
+
+// Writes `bytes` into the existing file `name` that is not a regular file (a
+// named pipe, a terminal, a device) without replacing it. Returns false,
+// writing nothing, when the name was made a regular file since the look.
+bool WriteInPlace(const QByteArray& name, const QString& where, const QByteArray& bytes, PipeReader pipeReader,
+                  const std::function<void()>& beforeReplace)
+{
+    const auto fail = [&](const QString& reason) -> void {
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(where, reason));
+    };
+    // Not blocking at the opening: a pipe without a reader fails with ENXIO
+    // instead of waiting, and a serial line does not wait for its carrier.
+    int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 && errno == ENXIO && ::stat(name.constData(), &info) == 0) {
+        if (S_ISSOCK(info.st_mode))
+            throw FileError(QStringLiteral("Cannot write file \"%1\": it is a socket, not a file").arg(where));
+        if (S_ISFIFO(info.st_mode) && pipeReader == PipeReader::Required)
+            throw FileError(QStringLiteral("Cannot write file \"%1\": it is a named pipe that nobody reads").arg(where));
+        if (S_ISFIFO(info.st_mode))
+            fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fd < 0)
+        fail(Reason(errno));
+    const Descriptor file(fd);
+    if (::fstat(fd, &info) != 0)
+        fail(Reason(errno));
+    if (S_ISREG(info.st_mode))
+        return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        fail(Reason(errno));
+
+    if (beforeReplace)
+        beforeReplace();
+    const PipeSignalHold hold;
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(Reason(errno));
+        if (n == 0)
+            fail(QStringLiteral("Nothing was written"));
+        written += n;
+    }
+    // A block device keeps the bytes in the system's cache until synced;
+    // pipes, terminals and the like cannot be synced and say so.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+        fail(Reason(errno));
+    return true;
+}
+
+// The length of the valid UTF-8 character at `i`, or 0 when the byte there
+// starts none.
+qsizetype Utf8Length(const QByteArray& bytes, qsizetype i)
+{
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    qsizetype length = 0;
+    if (lead < 0x80)
+        length = 1;
+    else if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length == 0 || i + length > bytes.size())
+        return 0;
+    // Qt's decoder turns the bad continuations, overlong forms and
+    // surrogates into U+FFFD, which does not give the bytes back.
+    const QByteArray character = bytes.mid(i, length);
+    return QString::fromUtf8(character).toUtf8() == character ? length : 0;
+}
+
 }  // namespace
 
 QString NativeAbsolutePath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
@@ -125,9 +235,24 @@ QByteArray ReadFileBytes(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeReplace)
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeReplace,
+                         PipeReader pipeReader)
 {
     const QString where = NativeAbsolutePath(path);
+    const QByteArray name = QFile::encodeName(path);
+    // A target that is not a regular file is written, never replaced; a
+    // directory is left to QSaveFile, which refuses it. A missing target (or
+    // a link to one) is made new.
+    struct stat target {};
+    if (::stat(name.constData(), &target) != 0) {
+        if (errno != ENOENT)
+            throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(where, Reason(errno)));
+    } else if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+        if (WriteInPlace(name, where, bytes, pipeReader, beforeReplace))
+            return;
+    }
+
+    // QSaveFile follows a symbolic link: the link stays, its target is replaced.
     QSaveFile file(path);
     // Unbuffered, so that each write reaches the system at once and its
     // failure shows here. Buffered, a write that fails only when the buffer
@@ -173,6 +298,38 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, const std
     const Descriptor dir(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
+}
+
+void RefuseSameFile(const QString& path, const QString& other, const QString& what)
+{
+    struct stat one {};
+    struct stat two {};
+    if (::stat(QFile::encodeName(path).constData(), &one) == 0 && ::stat(QFile::encodeName(other).constData(), &two) == 0 &&
+        one.st_dev == two.st_dev && one.st_ino == two.st_ino)
+        throw FileError(QStringLiteral("Cannot write file \"%1\": it is the same file as %2 \"%3\"")
+                            .arg(NativeAbsolutePath(path), what, NativeAbsolutePath(other)));
+}
+
+bool IsFaithfulFileName(const QByteArray& localName) { return QFile::encodeName(QFile::decodeName(localName)) == localName; }
+
+QString UnfaithfulNameText(const QByteArray& localName, const QString& verb)
+{
+    QString shown;
+    for (qsizetype i = 0; i < localName.size();) {
+        const qsizetype length = Utf8Length(localName, i);
+        if (length > 0) {
+            shown += QString::fromUtf8(localName.mid(i, length));
+            i += length;
+        } else {
+            shown += QStringLiteral("\\x") +
+                     QStringLiteral("%1").arg(static_cast<unsigned char>(localName[i]), 2, 16, QLatin1Char('0')).toUpper();
+            ++i;
+        }
+    }
+    if (!shown.startsWith(QLatin1Char('/')))
+        shown = QDir::currentPath() + QLatin1Char('/') + shown;
+    return QStringLiteral("Cannot %1 file \"%2\": the name is not valid UTF-8")
+        .arg(verb, QDir::toNativeSeparators(shown));
 }
 
 void RemoveStaleTemporaries(const QString& path)
