@@ -101,12 +101,17 @@ public:
             ReadAll(fd_);
         if (thread_.joinable()) {
             if (!done_) {
-                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                // Through the pipe kept open, as its name may be another file by now.
+                const QByteArray kept = "/proc/self/fd/" + QByteArray::number(pipe_);
+                const int fd = ::open(kept.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 if (fd >= 0)
                     ::close(fd);
             }
             thread_.join();
         }
+        if (pipe_ >= 0)
+            ::close(pipe_);
+        pipe_ = -1;
         return bytes_;
     }
 
@@ -124,6 +129,7 @@ private:
     }
 
     QByteArray path_;
+    int pipe_ = ::open(path_.constData(), O_PATH | O_CLOEXEC);
     int fd_ = -1;
     QByteArray bytes_;
     std::atomic<bool> done_{false};
