@@ -2,7 +2,7 @@
 
 #include "export/sheet.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "ui/exportfile.h"
 #include "ui/runtime.h"
 
 #include <QFileDialog>
@@ -145,12 +145,12 @@ void TCribSheetForm::SavePdfTo(const QString& path) const
 {
     exports::SheetInfo info = info_;
     info.wind = range_.Text();
-    plat::WriteFileAtomically(path, exports::CribSheetPdf(info, sheet_, exports::LocalePageSize()));
+    WriteExportFile(path, exports::CribSheetPdf(info, sheet_, exports::LocalePageSize()));
 }
 
 void TCribSheetForm::SaveCsvTo(const QString& path) const
 {
-    plat::WriteFileAtomically(path, exports::CribSheetCsv(sheet_));
+    WriteExportFile(path, exports::CribSheetCsv(sheet_));
 }
 
 }  // namespace ui
