@@ -26,7 +26,10 @@
 // written by the export library, the same writers as the window's, and
 // atomically: a refused range, a position that cannot be written (beyond a
 // pole) or a file that cannot be written prints its message and exits with 1,
-// and nothing is written.
+// and nothing is written. So does an --output-file that is the course file
+// or a "Setup.dat" of the program, or a file name that is not UTF-8 (for the
+// course file: exit status 2, as for a course that cannot be read). A pipe
+// or device as --output-file gets the output written into it.
 //
 // This source builds two programs: kelvane-calc with Qt Core alone, which
 // starts fast, and kelvane-calc-full (KELVANE_CALC_FULL) with the printed
