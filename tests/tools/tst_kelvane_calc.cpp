@@ -330,6 +330,9 @@ QString TestKelvaneCalc::LoneTool()
 
 QString TestKelvaneCalc::HideProcReason()
 {
+#ifdef __SANITIZE_ADDRESS__
+    return QStringLiteral("the sanitizers of this build need /proc");
+#endif
     if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
         return QStringLiteral("unshare is not installed");
     QProcess probe;
