@@ -28,7 +28,10 @@
 // Files are written by the export library, the same writers as the
 // window's, and atomically: a refused range, a position that cannot be written (beyond a
 // pole) or a file that cannot be written prints its message and exits with 1,
-// and nothing is written.
+// and nothing is written. So does an --output-file that is the course file
+// or a "Setup.dat" of the program, or a file name that is not UTF-8 (for the
+// course file: exit status 2, as for a course that cannot be read). A pipe
+// or device as --output-file gets the output written into it.
 //
 // This source builds two programs: kelvane-calc with Qt Core alone, which
 // starts fast, and kelvane-calc-full (KELVANE_CALC_FULL) with the printed
@@ -41,6 +44,7 @@
 #include "calc/inputcheck.h"
 #include "course/course.h"
 #include "course/lengths.h"
+#include "course/setupfile.h"
 #include "export/cribsheet.h"
 #include "export/degrees.h"
 #include "export/positionfiles.h"
@@ -56,6 +60,7 @@
 #include "gps/source.h"
 #endif
 #include "geo/real48.h"
+#include "install/programdir.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -84,6 +89,7 @@
 #include <cstring>
 #include <optional>
 
+#include <sys/auxv.h>
 #include <unistd.h>
 
 namespace {
@@ -519,7 +525,8 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
             write(out);
             return kExitOk;  // a failed write is found by FinishOutput
         }
-        plat::WriteFileAtomicallyStreamed(in.outputFile, write);  // throws plat::FileError, caught in RunTool
+        // A named pipe is waited for, as the shell waits at "> pipe".
+        plat::WriteFileAtomicallyStreamed(in.outputFile, write, {}, plat::PipeReader::WaitFor);  // throws plat::FileError, caught in RunTool
     } catch (const exports::ExportError& e) {
         return Fail(e.text());
     }
@@ -647,6 +654,70 @@ int RunGpsOnly(const ToolInputs& in)
 #endif
 
 // ---------------------------------------------------------------------------
+// Files
+
+// The folder of this program's executable as the system knows it:
+// /proc/self/exe, or where /proc is missing the path the system started it
+// from (AT_EXECFN, the name given to execve, never argv[0], which the caller
+// chooses), its links resolved. Empty when neither is there.
+QByteArray OwnFolder()
+{
+    char self[PATH_MAX];
+    QByteArray path;
+    if (const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1); n > 0) {
+        path = QByteArray(self, n);
+    } else if (const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN))) {
+        if (::realpath(started, self))
+            path = self;
+    }
+    return path.left(path.lastIndexOf('/'));
+}
+
+// Refuses an output file that is the course file just read or a list of
+// courses of the program ("Setup.dat" of the working directory, of this
+// program's folder, of the user's program directory): writing it would
+// destroy what it was made from. Throws plat::FileError.
+void RefuseProgramFiles(const ToolInputs& in)
+{
+    plat::RefuseSameFile(in.outputFile, in.courseFile, QStringLiteral("the course file"));
+    QStringList lists{course::kSetupFileName, install::UserProgramDir() + QLatin1Char('/') + course::kSetupFileName};
+    if (const QByteArray own = OwnFolder(); !own.isEmpty())
+        lists << QFile::decodeName(own) + QLatin1Char('/') + course::kSetupFileName;
+    for (const QString& list : lists)
+        plat::RefuseSameFile(in.outputFile, list, QStringLiteral("the list of courses"));
+}
+
+// The bytes of the command-line argument that gave the file name `name`
+// when they are not a faithful file name (plat::IsFaithfulFileName), as the
+// argument itself or the value after "--option=". Empty when they are.
+QByteArray UnfaithfulArgument(int argc, char** argv, const QString& name)
+{
+    for (int i = 1; i < argc && !name.isEmpty(); ++i) {
+        const QByteArray raw(argv[i]);
+        if (plat::IsFaithfulFileName(raw))
+            continue;
+        const QString decoded = QFile::decodeName(raw);
+        if (decoded == name)
+            return raw;
+        if (decoded.startsWith(QLatin1Char('-')) && decoded.endsWith(QLatin1Char('=') + name) && raw.contains('='))
+            return raw.mid(raw.indexOf('=') + 1);
+    }
+    return {};
+}
+
+// A course file or output file whose name Qt cannot give back would open or
+// create a file of another name: refused with exit status 2 for the course
+// file (as a course file that cannot be read), 1 for the output file.
+std::optional<int> RefuseUnfaithfulNames(int argc, char** argv, const ToolInputs& in)
+{
+    if (const QByteArray raw = UnfaithfulArgument(argc, argv, in.courseFile); !raw.isEmpty())
+        return Refuse(plat::UnfaithfulNameText(raw, QStringLiteral("open")));
+    if (const QByteArray raw = UnfaithfulArgument(argc, argv, in.outputFile); !raw.isEmpty())
+        return Fail(plat::UnfaithfulNameText(raw, QStringLiteral("create")));
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
 
 int Run(ToolInputs& in)
 {
@@ -664,6 +735,8 @@ int Run(ToolInputs& in)
     if (!read.ok)
         return Refuse(read.message);
     const course::CourseData& data = read.data;
+    if (!in.outputFile.isEmpty())
+        RefuseProgramFiles(in);  // throws plat::FileError, caught in RunTool
 
     if (in.lengths) {
         QString out;
@@ -736,33 +809,28 @@ int Run(ToolInputs& in)
         Write(stdout, bytes);
         return kExitOk;  // a failed write is found by FinishOutput
     }
-    plat::WriteFileAtomically(in.outputFile, bytes);  // throws plat::FileError, caught in RunTool
+    // A named pipe is waited for, as the shell waits at "> pipe".
+    plat::WriteFileAtomically(in.outputFile, bytes, {}, plat::PipeReader::WaitFor);  // throws plat::FileError, caught in RunTool
     return kExitOk;
 }
 
 #ifndef KELVANE_CALC_FULL
 // Runs kelvane-calc-full with the same arguments in this process's place:
 // from this program's own folder (the build tree), else from the package's
-// libexec folder. Returns only when it cannot be started; `what` names it
-// in the message.
+// libexec folder, never from anywhere else (the working directory). Returns
+// only when it cannot be started; `what` names it in the message.
 int RunFullTool(char** argv, const QString& what)
 {
-    char self[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    QString dir = QStringLiteral(".");
-    if (n > 0) {
-        self[n] = '\0';
-        const QString path = QString::fromLocal8Bit(self);
-        dir = path.left(path.lastIndexOf(QLatin1Char('/')));
-    }
-    QString full = dir + QStringLiteral("/kelvane-calc-full");
-    if (::access(QFile::encodeName(full).constData(), X_OK) != 0)
-        full = dir + QStringLiteral("/" KELVANE_CALC_FULL_FROM_BIN "/kelvane-calc-full");
-    const QByteArray path = QFile::encodeName(full);
+    const QByteArray dir = OwnFolder();
+    if (dir.isEmpty())
+        return Fail(QStringLiteral("kelvane-calc: cannot start the %1: the folder of this program is unknown").arg(what));
+    QByteArray path = dir + "/kelvane-calc-full";
+    if (::access(path.constData(), X_OK) != 0)
+        path = dir + "/" KELVANE_CALC_FULL_FROM_BIN "/kelvane-calc-full";
     std::fflush(stdout);
     ::execv(path.constData(), argv);
     return Fail(QStringLiteral("kelvane-calc: cannot start the %1 %2: %3")
-                    .arg(what, full, QString::fromLocal8Bit(std::strerror(errno))));
+                    .arg(what, QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno))));
 }
 #endif
 
@@ -777,7 +845,7 @@ static int RunTool(int argc, char** argv)
 
     QStringList args;
     for (int i = 0; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+        args.append(QFile::decodeName(argv[i]));
 
     const OptionSet options;
     QCommandLineParser parser;
@@ -802,6 +870,8 @@ static int RunTool(int argc, char** argv)
                           QLatin1Char('\n'));
         return kExitOk;
     }
+    if (const std::optional<int> refused = RefuseUnfaithfulNames(argc, argv, inputs))
+        return *refused;
 #ifdef KELVANE_CALC_FULL
     // The sheets are painted with fonts, which take a GUI application; it
     // needs no display.

@@ -2,7 +2,7 @@
 
 #include "export/sheet.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "ui/exportfile.h"
 #include "ui/runtime.h"
 #include "ui/widgets.h"
 
@@ -234,14 +234,12 @@ void TCribSheetForm::SavePdfTo(const QString& path) const
 {
     exports::SheetInfo info = info_;
     info.wind = range_.Text();
-    plat::WriteFileAtomicallyStreamed(path, [&](QIODevice& out) {
-        exports::WriteCribSheetPdf(info, Sheet(), exports::LocalePageSize(), out);
-    });
+    WriteExportFile(path, [&](QIODevice& out) { exports::WriteCribSheetPdf(info, Sheet(), exports::LocalePageSize(), out); });
 }
 
 void TCribSheetForm::SaveCsvTo(const QString& path) const
 {
-    plat::WriteFileAtomicallyStreamed(path, [&](QIODevice& out) { exports::WriteCribSheetCsv(Sheet(), out); });
+    WriteExportFile(path, [&](QIODevice& out) { exports::WriteCribSheetCsv(Sheet(), out); });
 }
 
 }  // namespace ui

@@ -9,8 +9,8 @@
 #include "geo/position.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "ui/cribsheetdialog.h"
+#include "ui/exportfile.h"
 #include "ui/mainform.h"
 #include "ui/printing.h"
 #include "ui/runtime.h"
@@ -199,13 +199,13 @@ void FileMenu::ExportTo(const QString& path, bool csv) const
     } catch (const exports::ExportError& e) {
         RefuseFile(path, e);
     }
-    plat::WriteFileAtomically(path, bytes);
+    WriteExportFile(path, bytes);
 }
 
 void FileMenu::SavePdfTo(const QString& path) const
 {
     const exports::ResultSheet sheet{Info(), form_->GridContents(), &core::State().Course};
-    plat::WriteFileAtomically(path, exports::ResultSheetPdf(sheet, exports::LocalePageSize()));
+    WriteExportFile(path, exports::ResultSheetPdf(sheet, exports::LocalePageSize()));
 }
 
 void FileMenu::ExportPositionsClick()

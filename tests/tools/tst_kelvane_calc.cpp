@@ -27,10 +27,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -83,6 +93,87 @@ const char kGrid[] =
     "Windward, top\t55.41,000 N\t09.05,000 E\n"
     "Gate \"A\" & <B>\t55.40,000 N\t09.05,887 E\n";
 
+// The file type of `path` (links followed), or 0 when there is none.
+mode_t TypeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// Reads a named pipe in a thread: opens it, waiting for the writer, and
+// reads until the writer closes it. A writer that never came is stood in
+// for at the end, so that the thread always ends.
+class PipeReader {
+public:
+    explicit PipeReader(const QString& path) : path_(QFile::encodeName(path))
+    {
+        thread_ = std::thread([this] {
+            const int fd = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
+            char buffer[4096];
+            for (ssize_t n = 1; fd >= 0 && n != 0;) {
+                n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    bytes_.append(buffer, n);
+                else if (n < 0 && errno != EINTR)
+                    break;
+            }
+            if (fd >= 0)
+                ::close(fd);
+            done_ = true;
+        });
+    }
+    ~PipeReader() { Finish(); }
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+    QByteArray Finish()
+    {
+        if (thread_.joinable()) {
+            if (!done_) {
+                // Through the pipe kept open, as its name may be another file by now.
+                const QByteArray kept = "/proc/self/fd/" + QByteArray::number(pipe_);
+                const int fd = ::open(kept.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            thread_.join();
+        }
+        if (pipe_ >= 0)
+            ::close(pipe_);
+        pipe_ = -1;
+        return bytes_;
+    }
+
+private:
+    QByteArray path_;
+    int pipe_ = ::open(path_.constData(), O_PATH | O_CLOEXEC);
+    QByteArray bytes_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// A GPX without its time stamp, which differs between two runs.
+QByteArray WithoutTime(QByteArray gpx)
+{
+    const qsizetype start = gpx.indexOf("<time>");
+    const qsizetype end = gpx.indexOf("</time>");
+    if (start >= 0 && end > start)
+        gpx.remove(start, end + 7 - start);
+    return gpx;
+}
+
+// The names in `dir` as the system gives them, bytes and all.
+QList<QByteArray> RawEntries(const QString& dir)
+{
+    QList<QByteArray> names;
+    if (DIR* d = ::opendir(QFile::encodeName(dir).constData())) {
+        while (const dirent* entry = ::readdir(d))
+            names << QByteArray(entry->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
 class TestKelvaneCalc : public QObject {
@@ -113,6 +204,14 @@ private slots:
     void largeCribSheetStreamsInBoundedMemory_data();
     void largeCribSheetStreamsInBoundedMemory();
     void readOnlyFileIsKept();
+    void pipesAndDevicesGetTheOutput_data();
+    void pipesAndDevicesGetTheOutput();
+    void outputOverItsInputIsRefused_data();
+    void outputOverItsInputIsRefused();
+    void fullToolComesOnlyFromTheProgramsFolder_data();
+    void fullToolComesOnlyFromTheProgramsFolder();
+    void fileNamesThatAreNotUtf8_data();
+    void fileNamesThatAreNotUtf8();
     void version();
     void unreadableCourseFile_data();
     void unreadableCourseFile();
@@ -137,6 +236,13 @@ private:
     QString ManyBuoys(int buoys);
     // The same while this process's event loop runs (for a server of the test).
     Result RunWithEvents(const QStringList& args);
+    // `program` with arguments that are bytes, as the system passes them,
+    // under C.UTF-8.
+    Result RunBytes(const QByteArray& program, const QList<QByteArray>& args);
+    // A copy of kelvane-calc in a folder of its own, without kelvane-calc-full.
+    QString LoneTool();
+    // Why /proc cannot be hidden from a program here, "" when it can.
+    QString HideProcReason();
     QTemporaryDir dir_;
 };
 
@@ -200,6 +306,71 @@ Result TestKelvaneCalc::RunWithEvents(const QStringList& args)
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+Result TestKelvaneCalc::RunBytes(const QByteArray& program, const QList<QByteArray>& args)
+{
+    const QByteArray out = QFile::encodeName(dir_.filePath(QStringLiteral("run.out")));
+    const QByteArray err = QFile::encodeName(dir_.filePath(QStringLiteral("run.err")));
+    QList<QByteArray> all = QList<QByteArray>{program} + args;
+    std::vector<char*> argv;
+    for (QByteArray& arg : all)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    QList<QByteArray> env{"LC_ALL=C.UTF-8"};
+    for (char** e = environ; *e; ++e)
+        if (!QByteArray(*e).startsWith("LC_ALL="))
+            env << QByteArray(*e);
+    std::vector<char*> envp;
+    for (QByteArray& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, QFile::encodeName(dir_.path()).constData());
+    pid_t pid = 0;
+    Result result;
+    const int started = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (started == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    for (const auto& [name, bytes] : {std::pair{out, &result.out}, std::pair{err, &result.err}}) {
+        QFile file(QFile::decodeName(name));
+        if (file.open(QIODevice::ReadOnly))
+            *bytes = file.readAll();
+        file.remove();
+    }
+    return result;
+}
+
+QString TestKelvaneCalc::LoneTool()
+{
+    const QString lone = dir_.filePath(QStringLiteral("lone/kelvane-calc"));
+    if (!QFile::exists(lone)) {
+        QDir().mkpath(QFileInfo(lone).path());
+        QFile::copy(QStringLiteral(KELVANE_CALC_PATH), lone);
+        QFile::setPermissions(lone, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return lone;
+}
+
+QString TestKelvaneCalc::HideProcReason()
+{
+#ifdef __SANITIZE_ADDRESS__
+    return QStringLiteral("the sanitizers of this build need /proc");
+#endif
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        return QStringLiteral("unshare is not installed");
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "sh", "-c",
+                                            "mount -t tmpfs none /proc && test ! -e /proc/self/exe"});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return QStringLiteral("cannot hide /proc in a mount namespace here: ") + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+    return {};
 }
 
 void TestKelvaneCalc::initTestCase()
@@ -1105,6 +1276,281 @@ void TestKelvaneCalc::readOnlyFileIsKept()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("kept\n"));
+}
+
+void TestKelvaneCalc::pipesAndDevicesGetTheOutput_data()
+{
+    QTest::addColumn<QStringList>("options");  // after the course file
+    QTest::addColumn<QString>("target");       // fifo, null, full or an absolute path
+    const QList<std::pair<const char*, QStringList>> outputs = {
+        {"grid", CalcArgs()},
+        {"csv", CalcArgs("--output", "csv")},
+        {"gpx", CalcArgs("--output", "gpx")},
+        {"pdf", CalcArgs("--output", "pdf")},
+        {"crib csv", CalcArgs("--output", "csv") + QStringList{"--wind", "0:90:45"}},
+        {"crib pdf", CalcArgs("--output", "pdf") + QStringList{"--wind", "0:90:45"}},
+    };
+    for (const auto& [name, options] : outputs) {
+        QTest::addRow("%s into a named pipe", name) << options << "fifo";
+        QTest::addRow("%s into a copy of /dev/null", name) << options << "null";
+        QTest::addRow("%s into a copy of /dev/full", name) << options << "full";
+    }
+    QTest::newRow("grid into /dev/stdout, a pipe") << CalcArgs() << "/dev/stdout";
+    QTest::newRow("pdf into /dev/stdout, a pipe") << CalcArgs("--output", "pdf") << "/dev/stdout";
+}
+
+// Each was replaced by an ordinary file with exit status 0: a pipe's reader
+// got nothing, a device node became a file, /dev/stdout into a pipe failed.
+void TestKelvaneCalc::pipesAndDevicesGetTheOutput()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, target);
+    QTemporaryDir nodes;
+    QString path = target;
+    std::optional<PipeReader> reader;
+    if (target == QLatin1String("fifo")) {
+        path = nodes.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        reader.emplace(path);
+    } else if (!target.startsWith(u'/')) {
+        path = nodes.filePath(target);
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, target == QLatin1String("full") ? 7 : 3)) != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot make a device node here (%1)").arg(qt_error_string(errno))));
+    }
+    const mode_t type = TypeOf(path);
+
+    const Result r = Run(QStringList{kFixture, "--output-file", path} + options);
+    const QByteArray got = target == QLatin1String("fifo") ? reader->Finish() : r.out;
+    if (target == QLatin1String("full")) {
+        QCOMPARE(r.err, "Cannot write file \"" + QFile::encodeName(path) + "\". No space left on device\n");
+        QCOMPARE(r.exitCode, 1);
+    } else {
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.exitCode, 0);
+    }
+    if (target == QLatin1String("fifo") || target.startsWith(u'/')) {
+        if (options.contains(QStringLiteral("pdf"))) {
+            QVERIFY2(got.startsWith("%PDF-") && got.trimmed().endsWith("%%EOF"), got.left(40).constData());
+        } else {
+            const Result direct = Run(QStringList{kFixture} + options);
+            QCOMPARE(direct.exitCode, 0);
+            QCOMPARE(WithoutTime(got), WithoutTime(direct.out));
+        }
+    }
+    if (!target.startsWith(u'/')) {
+        QCOMPARE(TypeOf(path), type);
+        QCOMPARE(QDir(nodes.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 1);
+    }
+}
+
+void TestKelvaneCalc::outputOverItsInputIsRefused_data()
+{
+    QTest::addColumn<QString>("tool");     // "" for the built one, "lone" for its copy
+    QTest::addColumn<QString>("course");   // names in the test directory
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("options");  // "" or "pdf"
+    QTest::addColumn<QString>("message");  // %1 the output, %2 the kept file
+    const QString course = QStringLiteral("Cannot write file \"%1\": it is the same file as the course file \"%2\"\n");
+    const QString list = QStringLiteral("Cannot write file \"%1\": it is the same file as the list of courses \"%2\"\n");
+    QTest::newRow("the course file") << "" << "in.crs" << "in.crs" << "" << course;
+    QTest::newRow("the course file, pdf") << "" << "in.crs" << "in.crs" << "pdf" << course;
+    QTest::newRow("a hard link to the course file") << "" << "in.crs" << "hard.crs" << "" << course;
+    QTest::newRow("a symbolic link to the course file") << "" << "in.crs" << "soft.crs" << "" << course;
+    QTest::newRow("the course file read through a link") << "" << "soft.crs" << "in.crs" << "" << course;
+    QTest::newRow("Setup.dat of the working directory") << "" << "in.crs" << "Setup.dat" << "" << list;
+    QTest::newRow("Setup.dat through a hard link") << "" << "in.crs" << "setup-link" << "" << list;
+    QTest::newRow("Setup.dat through a hard link, pdf") << "" << "in.crs" << "setup-link" << "pdf" << list;
+    QTest::newRow("the user's Setup.dat") << "" << "in.crs" << "data/gps-kelvane/Setup.dat" << "" << list;
+    QTest::newRow("Setup.dat beside the program") << "lone" << "in.crs" << "lone/Setup.dat" << "" << list;
+}
+
+// The course was replaced by the output with exit status 0, and so was the
+// program's list of courses.
+void TestKelvaneCalc::outputOverItsInputIsRefused()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, course);
+    QFETCH(QString, output);
+    QFETCH(QString, options);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const auto path = [&](const QString& name) { return QDir(dir.path()).absoluteFilePath(name); };
+    QVERIFY(QFile::copy(kFixture, path("in.crs")));
+    QCOMPARE(::link(QFile::encodeName(path("in.crs")).constData(), QFile::encodeName(path("hard.crs")).constData()), 0);
+    QVERIFY(QFile::link(path("in.crs"), path("soft.crs")));
+    const QByteArray setup = "[SetupFile. DO NOT EDIT]\r\nSmall triangle\r\n" + QFile::encodeName(path("in.crs")) + "\r\n";
+    QString kept;  // the list of courses this row guards
+    if (output == QLatin1String("Setup.dat") || output == QLatin1String("setup-link"))
+        kept = path("Setup.dat");
+    else if (output.startsWith(QLatin1String("data/")))
+        kept = path(output);
+    else if (tool == QLatin1String("lone"))
+        kept = QFileInfo(LoneTool()).canonicalPath() + "/Setup.dat";
+    if (!kept.isEmpty()) {
+        QDir().mkpath(QFileInfo(kept).path());
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(setup) == setup.size());
+    }
+    if (output == QLatin1String("setup-link"))
+        QCOMPARE(::link(QFile::encodeName(kept).constData(), QFile::encodeName(path(output)).constData()), 0);
+    if (tool == QLatin1String("lone"))
+        output = kept;
+    const QByteArray courseBytes = [&] {
+        QFile file(kFixture);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path());
+    QStringList args = QStringList{course, "--output-file", output} + CalcArgs();
+    if (options == QLatin1String("pdf"))
+        args << "--output" << "pdf";
+    process.start(tool.isEmpty() ? QStringLiteral(KELVANE_CALC_PATH) : LoneTool(), args);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             message.arg(QFileInfo(path(output)).absoluteFilePath(), kept.isEmpty() ? path(course) : kept));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    for (const QString& name : {QStringLiteral("in.crs"), QStringLiteral("hard.crs"), QStringLiteral("soft.crs")}) {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), courseBytes);
+    }
+    if (!kept.isEmpty()) {
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), setup);
+        QFile::remove(kept);
+    }
+}
+
+void TestKelvaneCalc::fullToolComesOnlyFromTheProgramsFolder_data()
+{
+    QTest::addColumn<bool>("withoutProc");
+    QTest::addColumn<QStringList>("options");  // after the course file
+    QTest::addColumn<int>("exitCode");         // of the built kelvane-calc
+    const QStringList pdf = QStringList{"--output", "pdf", "--output-file", "out.pdf"} + CalcArgs();
+    const QStringList gps = QStringList{"--gps", "127.0.0.1:1", "--gps-timeout", "0"};
+    QTest::newRow("pdf") << false << pdf << 0;
+    QTest::newRow("gps") << false << gps << 3;
+    QTest::newRow("pdf without /proc") << true << pdf << 0;
+    QTest::newRow("gps without /proc") << true << gps << 3;
+}
+
+// Without /proc the full tool was looked for in the working directory: a
+// planted ./kelvane-calc-full ran.
+void TestKelvaneCalc::fullToolComesOnlyFromTheProgramsFolder()
+{
+    QFETCH(bool, withoutProc);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    if (withoutProc)
+        if (const QString reason = HideProcReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+    const QString planted = dir_.filePath(QStringLiteral("kelvane-calc-full"));
+    const QString marker = dir_.filePath(QStringLiteral("planted-ran"));
+    {
+        QFile script(planted);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/planted-ran\"\n");
+    }
+    QVERIFY(QFile::setPermissions(planted, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto run = [&](const QString& tool) {
+        QStringList args = QStringList{kFixture} + options;
+        if (options.first() == QLatin1String("--gps"))
+            args = options;
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        if (withoutProc)
+            process.start(QStringLiteral("unshare"), QStringList{"--mount", "--propagation", "private", "sh", "-c",
+                                                                 "mount -t tmpfs none /proc && exec \"$0\" \"$@\"", tool} + args);
+        else
+            process.start(tool, args);
+        Result r;
+        if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit)
+            r.exitCode = process.exitCode();
+        r.err = process.readAllStandardError();
+        return r;
+    };
+
+    // A copy without its full tool says where it looked, and runs nothing.
+    const QString lone = QFileInfo(LoneTool()).canonicalPath();
+    const Result alone = run(LoneTool());
+    QCOMPARE(alone.exitCode, 1);
+    const QString what = options.contains(QStringLiteral("pdf")) ? QStringLiteral("PDF writer") : QStringLiteral("GPS reader");
+    QVERIFY2(alone.err.startsWith(("kelvane-calc: cannot start the " + what + " " + lone + "/").toUtf8()) &&
+                 alone.err.endsWith("/kelvane-calc-full: No such file or directory\n"),
+             alone.err.constData());
+    QVERIFY(!QFile::exists(marker));
+
+    // The built one runs its own.
+    const Result built = run(QStringLiteral(KELVANE_CALC_PATH));
+    QVERIFY(!QFile::exists(marker));
+    QCOMPARE(built.exitCode, exitCode);
+    if (exitCode == 0)
+        QVERIFY(QFile::remove(dir_.filePath(QStringLiteral("out.pdf"))));
+    QFile::remove(planted);
+}
+
+void TestKelvaneCalc::fileNamesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("course");  // a name in the test directory, "" for the fixture
+    QTest::addColumn<QList<QByteArray>>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QList<QByteArray> calc;
+    for (const QString& arg : CalcArgs())
+        calc << arg.toUtf8();
+    const QByteArray latin = "caf\xe9\xff.out";
+    const QByteArray where = QFile::encodeName(dir_.path()) + "/";
+    const QByteArray create = "Cannot create file \"" + where + "caf\\xE9\\xFF.out\": the name is not valid UTF-8\n";
+    QTest::newRow("output file") << QByteArray() << QList<QByteArray>{"--output-file", latin} + calc << 1 << create;
+    QTest::newRow("output file after =") << QByteArray() << QList<QByteArray>{"--output-file=" + latin} + calc << 1 << create;
+    QTest::newRow("output file, absolute, pdf")
+        << QByteArray() << QList<QByteArray>{"--output", "pdf", "--output-file", where + latin} + calc << 1 << create;
+    QTest::newRow("course file") << QByteArray("caf\xe9.crs") << calc << 2
+                                 << "Cannot open file \"" + where + "caf\\xE9.crs\": the name is not valid UTF-8\n";
+    QTest::newRow("course file, lengths") << QByteArray("caf\xe9.crs") << QList<QByteArray>{"--lengths"} << 2
+                                          << "Cannot open file \"" + where + "caf\\xE9.crs\": the name is not valid UTF-8\n";
+    QTest::newRow("UTF-8 output file") << QByteArray() << QList<QByteArray>{"--output-file", "caf\xc3\xa9.out"} + calc << 0
+                                       << QByteArray();
+}
+
+// Under C.UTF-8 a Latin-1 name became "caf\uFFFD\uFFFD.out": a file of another
+// name was written with exit status 0, and such a course could not be read.
+void TestKelvaneCalc::fileNamesThatAreNotUtf8()
+{
+    QFETCH(QByteArray, course);
+    QFETCH(QList<QByteArray>, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    const QByteArray dir = QFile::encodeName(dir_.path());
+    if (!course.isEmpty()) {
+        QFile fixture(kFixture);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray bytes = fixture.readAll();
+        const int fd = ::open((dir + "/" + course).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+    const QList<QByteArray> before = RawEntries(dir_.path());
+    const Result r = RunBytes(KELVANE_CALC_PATH, QList<QByteArray>{course.isEmpty() ? QFile::encodeName(kFixture) : course} + options);
+    QCOMPARE(r.err, message);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.out, QByteArray());
+    QList<QByteArray> after = RawEntries(dir_.path());
+    if (exitCode == 0) {
+        QVERIFY(after.removeOne("caf\xc3\xa9.out"));
+        QVERIFY(::unlink((dir + "/caf\xc3\xa9.out").constData()) == 0);
+    }
+    QCOMPARE(after, before);  // no file of another name
+    if (!course.isEmpty())
+        ::unlink((dir + "/" + course).constData());
 }
 
 QTEST_GUILESS_MAIN(TestKelvaneCalc)

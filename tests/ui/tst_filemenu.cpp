@@ -1,5 +1,6 @@
 // The File menu in the real window: its items and when they are enabled,
-// export through the real file dialog, a failed save, Ctrl+C in the grid, the
+// export through the real file dialog, a failed save, saves that must not
+// replace the program's own files, pipes or devices, Ctrl+C in the grid, the
 // PDF of the shown result and the crib sheet dialog, which must agree with
 // Calculate for every wind and change nothing in the window.
 #include "uifixture.h"
@@ -29,6 +30,10 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using testing::Choose;
@@ -127,6 +132,34 @@ private:
         QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.Texts().join("; ")));
     }
 
+    // Saves the shown result to `path` as `how` says (gpx, csv, pdf, crib csv
+    // or crib pdf), the messages recorded.
+    void Save(const QString& how, const QString& path)
+    {
+        if (!how.startsWith(QLatin1String("crib"))) {
+            ui::Guarded([&] {
+                if (how == QLatin1String("pdf"))
+                    menu_->SavePdfTo(path);
+                else
+                    menu_->ExportTo(path, how == QLatin1String("csv"));
+            });
+            return;
+        }
+        bool saved = false;
+        WhenOpen<ui::TCribSheetForm>([&](ui::TCribSheetForm* dialog) {
+            ui::Guarded([&] {
+                if (how == QLatin1String("crib pdf"))
+                    dialog->SavePdfTo(path);
+                else
+                    dialog->SaveCsvTo(path);
+            });
+            saved = true;
+            QTest::mouseClick(dialog->CloseButton, Qt::LeftButton);
+        });
+        menu_->CribSheet->trigger();
+        QTRY_VERIFY(saved);
+    }
+
     // The sheet in the PDF at `path` holds every cell of the grid and the course.
     void CheckSheet(ProgramFixture& f, const QString& pdftotext, const QString& path)
     {
@@ -150,6 +183,10 @@ private slots:
     void exportThroughTheFileDialog();
     void failedExportLeavesTheOldFile();
     void readOnlyFolderKeepsTheOldFile();
+    void exportsNeverReplaceTheProgramsFiles_data();
+    void exportsNeverReplaceTheProgramsFiles();
+    void exportsIntoPipesAndDevices_data();
+    void exportsIntoPipesAndDevices();
     void ctrlCCopiesTheGridWithItsHeader();
     void pdfHoldsEveryShownPosition();
     void printThroughThePrintDialog_data();
@@ -293,6 +330,93 @@ void TestFileMenu::readOnlyFolderKeepsTheOldFile()
     QCOMPARE(f.messages.messages.size(), 1);
     QVERIFY(f.messages.messages.front().text.contains(QDir::toNativeSeparators(old)));
     QCOMPARE(ReadAll(old), QByteArray("earlier export\n"));
+}
+
+void TestFileMenu::exportsNeverReplaceTheProgramsFiles_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("target");  // a name in the program directory
+    QTest::addColumn<QString>("kept");    // the file it is
+    QTest::newRow("gpx over Setup.dat") << "gpx" << "Setup.dat" << "Setup.dat";
+    QTest::newRow("csv over the course file") << "csv" << "test.crs" << "test.crs";
+    QTest::newRow("pdf over a hard link to the course file") << "pdf" << "hard.crs" << "test.crs";
+    QTest::newRow("csv over a link to Setup.dat") << "csv" << "list.lnk" << "Setup.dat";
+    QTest::newRow("crib csv over the course file") << "crib csv" << "test.crs" << "test.crs";
+    QTest::newRow("crib pdf over Setup.dat") << "crib pdf" << "Setup.dat" << "Setup.dat";
+}
+
+// Each replaced the list of courses or the course shown, which came back
+// only from a backup or not at all.
+void TestFileMenu::exportsNeverReplaceTheProgramsFiles()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, target);
+    QFETCH(QString, kept);
+    ProgramFixture f;
+    Start(f);
+    Calculate(f, "0");
+    QCOMPARE(::link(QFile::encodeName(f.PathOf("test.crs")).constData(), QFile::encodeName(f.PathOf("hard.crs")).constData()), 0);
+    QVERIFY(QFile::link(f.PathOf("Setup.dat"), f.PathOf("list.lnk")));
+    const QByteArray before = ReadAll(f.PathOf(kept));
+
+    Save(how, f.PathOf(target));
+    QCOMPARE(f.messages.Texts(),
+             QStringList{QStringLiteral("Cannot write file \"%1\": it is the same file as %2 \"%3\"")
+                             .arg(QDir::toNativeSeparators(f.PathOf(target)),
+                                  kept == QLatin1String("Setup.dat") ? QStringLiteral("the list of courses") : QStringLiteral("the course file"),
+                                  QDir::toNativeSeparators(f.PathOf(kept)))});
+    QCOMPARE(ReadAll(f.PathOf(kept)), before);
+    QVERIFY(QFileInfo(f.PathOf("list.lnk")).isSymLink());
+}
+
+void TestFileMenu::exportsIntoPipesAndDevices_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("target");   // fifo, no reader or null
+    QTest::addColumn<QString>("message");  // after the quoted path; "" for none
+    QTest::newRow("csv into a named pipe") << "csv" << "fifo" << "";
+    QTest::newRow("gpx into a named pipe that nobody reads") << "gpx" << "no reader" << ": it is a named pipe that nobody reads";
+    QTest::newRow("pdf into a copy of /dev/null") << "pdf" << "null" << "";
+    QTest::newRow("crib csv into a copy of /dev/null") << "crib csv" << "null" << "";
+}
+
+// A pipe or device was replaced by an ordinary file; a pipe without a reader
+// must not hold the window either.
+void TestFileMenu::exportsIntoPipesAndDevices()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    const QString path = out_.filePath(QStringLiteral("target"));
+    const QByteArray name = QFile::encodeName(path);
+    QFile::remove(path);
+    if (target == QLatin1String("null")) {
+        if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot make a device node here (%1)").arg(qt_error_string(errno))));
+    } else {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    }
+    // A reader that is there before the export and reads once it is done:
+    // a CSV of three buoys fits into the pipe.
+    const int reader = target == QLatin1String("fifo") ? ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    ProgramFixture f;
+    Start(f);
+    Calculate(f, "0");
+    QElapsedTimer clock;
+    clock.start();
+    Save(how, path);
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(f.messages.Texts(), message.isEmpty() ? QStringList{} : QStringList{"Cannot write file \"" + QDir::toNativeSeparators(path) + "\"" + message});
+    if (reader >= 0) {
+        char buffer[4096];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        ::close(reader);
+        QCOMPARE(QByteArray(buffer, static_cast<qsizetype>(std::max<ssize_t>(n, 0))), exports::PositionsCsv(f.form->GridContents()));
+    }
+    struct stat info {};
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(info.st_mode & S_IFMT, target == QLatin1String("null") ? mode_t(S_IFCHR) : mode_t(S_IFIFO));
+    QFile::remove(path);
 }
 
 void TestFileMenu::ctrlCCopiesTheGridWithItsHeader()
