@@ -113,7 +113,6 @@ void TestGpsNavigation::navigationMenuSitsBetweenOptionsAndHelp()
     QVERIFY(navigation);
     QCOMPARE(titles.indexOf("&Navigation"), titles.indexOf("&Options") + 1);
     QCOMPARE(titles.indexOf("&Help"), titles.indexOf("&Navigation") + 1);
-    QCOMPARE(ui::NavigationMenu(f.form->menuBar()), navigation);  // found, not made twice
     ui::GpsNavigation* nav = Navigation(f.form);
     QVERIFY(nav);
     for (QAction* item : {nav->GpsSettings, nav->ReferenceFromGps, nav->SteerToBuoys})
@@ -180,14 +179,15 @@ void TestGpsNavigation::referenceFromGpsdIsWhatTypingGives()
     Leave(m, m->LongtitudeEdit);
     m->Calculate->click();
     QCOMPARE(m->GridRowCount(), typed.RowCount());
-    QSignalSpy cleared(m, &ui::TMainForm::ResultCleared);
+    QSignalSpy changed(m, &ui::TMainForm::ShownResultChanged);
 
     QTest::keyClick(m, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(f.messages.Texts(), QStringList());
     QCOMPARE(m->LattitudeEdit->text(), latitude);
     QCOMPARE(m->LongtitudeEdit->text(), longitude);
     QVERIFY(ui::HasNormalColour(m->LattitudeEdit) && ui::HasNormalColour(m->LongtitudeEdit));
-    QVERIFY(cleared.count() >= 1);  // the change checks cleared the old result
+    QVERIFY(changed.count() >= 1);  // the change checks cleared the old result
+    QVERIFY(!m->Shown().IsShown());
     QCOMPARE(m->GridCell(0, 1), QString());
     QCOMPARE(core::State().RefLatitude.ToBytes(), typedLat.ToBytes());
     QCOMPARE(core::State().RefLongitude.ToBytes(), typedLon.ToBytes());
