@@ -213,6 +213,7 @@ struct ToolInputs {
     bool longitudeFromGps = false;
     // --setup: the file, and which of its inputs the command line overrides.
     QString setupFile;
+    bool courseFileGiven = false;
     struct {
         bool wind, reference, length, latitude, longitude, unit, format;
     } given{};
@@ -390,6 +391,7 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
     if (positional.size() > 1)
         return QStringLiteral("more than one COURSEFILE: ") + positional[1];
     in.courseFile = positional.value(0);
+    in.courseFileGiven = !positional.isEmpty();
 
     in.lengths = parser.isSet(o.lengths);
     if (in.lengths) {
@@ -626,7 +628,7 @@ std::optional<QString> ApplySetup(ToolInputs& in, course::CourseData& data)
         in.texts.unit = saved.unit;
     if (!in.given.format)
         in.texts.format = saved.format;
-    if (!in.courseFile.isEmpty())
+    if (in.courseFileGiven)
         return std::nullopt;
 
     // A relative path is taken from the working directory.
@@ -659,7 +661,7 @@ int Run(ToolInputs& in)
     if (!in.setupFile.isEmpty())
         if (const std::optional<QString> refused = ApplySetup(in, data))
             return Refuse(*refused);
-    if (!in.courseFile.isEmpty()) {
+    if (in.courseFileGiven) {
         course::CourseReadResult read;
         try {
             read = course::ReadCourseFile(in.courseFile);
