@@ -5,7 +5,6 @@
 #include "platform/textfile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +12,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <utility>
 
 namespace setup {
 
