@@ -72,7 +72,7 @@ clean:
 # each, and the exit status counts the findings. New inputs go to
 # build-fuzz/fuzz/corpus-<name>, findings to build-fuzz/fuzz/<name>-crash-*.
 FUZZ_SECONDS ?= 60
-FUZZERS := coursefile setupfile position numbers gpsinput
+FUZZERS := coursefile setupfile position numbers gpsinput kvset
 fuzz:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) clang-14 libclang-rt-14-dev"
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DKELVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -5,6 +5,7 @@
 //                [--output grid|csv|gpx|pdf] [--output-file FILE]
 //                [--bearings [--variation TEXT]]
 //   kelvane-calc COURSEFILE --lengths [--unit m|nm]
+//   kelvane-calc --setup FILE.kvset [COURSEFILE] [any option above]
 //   kelvane-calc --gps [SOURCE] [--baud N] [--gps-timeout SECONDS] [--format ddm|dms]
 //   kelvane-calc --help | --version
 //
@@ -38,6 +39,11 @@
 // sheets, Qt Gui and the GPS, which kelvane-calc runs in its place for
 // --output pdf and for every command line that asks for the GPS.
 //
+// --setup takes every input from a saved set-up; options given too
+// override it, and so does COURSEFILE. Without COURSEFILE the course is the
+// one the set-up stores; when the file at its path is missing or changed, a
+// note on stderr says so and the stored course is used all the same.
+//
 // A new option: declare it in OptionSet, read it into ToolInputs in
 // ReadInputs, add it to kUsage; the help lists it from its declaration.
 #include "calc/calculation.h"
@@ -65,9 +71,11 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/version.h"
+#include "setup/setup.h"
 
 #include <QByteArray>
 #include <QCommandLineOption>
+#include <QDir>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -105,6 +113,7 @@ const char kUsage[] =
     "                    [--bearings [--variation TEXT]]\n"
     "       kelvane-calc COURSEFILE --wind FROM:TO:STEP ... (every wind of the range)\n"
     "       kelvane-calc COURSEFILE --lengths [--unit m|nm]\n"
+    "       kelvane-calc --setup FILE.kvset [COURSEFILE] [options] (inputs from a saved set-up)\n"
     "       kelvane-calc --gps [SOURCE] [--baud N] [--gps-timeout SECONDS] [--format ddm|dms]\n"
     "       kelvane-calc --help | --version\n";
 
@@ -161,6 +170,10 @@ struct OptionSet {
                            "SOURCE"};
     QCommandLineOption baud{"baud", "baud rate of a serial GPS device (default 4800)", "N"};
     QCommandLineOption gpsTimeout{"gps-timeout", "longest wait for a GPS fix (default 10)", "SECONDS"};
+    QCommandLineOption setup{"setup",
+                             "take the course and every input from a saved set-up; options given too override it, "
+                             "COURSEFILE the stored course",
+                             "FILE.kvset"};
 
     // The inputs of a calculation, which --lengths does not take.
     QList<const QCommandLineOption*> CalculationOptions() const
@@ -178,14 +191,15 @@ struct OptionSet {
     QList<const QCommandLineOption*> All() const
     {
         return {&help,   &version, &wind,    &reference, &length,     &latitude,  &longitude,
-                &unit,   &format,  &output,  &outputFile, &lengths, &bearings, &variation, &gps, &baud, &gpsTimeout};
+                &unit,   &format,  &output,  &outputFile, &lengths, &bearings, &variation, &gps, &baud, &gpsTimeout,
+                &setup};
     }
 
     void AddTo(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option : All())
             parser.addOption(*option);
-        parser.addPositionalArgument("COURSEFILE", "a course file (*.crs)");
+        parser.addPositionalArgument("COURSEFILE", "a course file (*.crs); with --setup, optional");
     }
 };
 
@@ -207,6 +221,12 @@ struct ToolInputs {
     bool gpsOnly = false;       // --gps without COURSEFILE: print the fix
     bool latitudeFromGps = false;
     bool longitudeFromGps = false;
+    // --setup: the file, and which of its inputs the command line overrides.
+    QString setupFile;
+    bool courseFileGiven = false;
+    struct {
+        bool wind, reference, length, latitude, longitude, unit, format;
+    } given{};
 };
 
 // The reason of the first failed write to standard output, 0 while none failed.
@@ -364,18 +384,24 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
         return gpsError;
 #endif
     const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty() && parser.isSet(o.gps)) {
+    in.setupFile = parser.value(o.setup);
+    if (parser.isSet(o.setup) && in.setupFile.isEmpty())
+        return QStringLiteral("--setup needs a file name");
+    in.given = {parser.isSet(o.wind), parser.isSet(o.reference), parser.isSet(o.length), parser.isSet(o.latitude),
+                parser.isSet(o.longitude), parser.isSet(o.unit), parser.isSet(o.format)};
+    if (positional.isEmpty() && parser.isSet(o.gps) && in.setupFile.isEmpty()) {
         for (const QCommandLineOption* option : o.All())
             if (option != &o.gps && option != &o.baud && option != &o.gpsTimeout && option != &o.format && parser.isSet(*option))
                 return QStringLiteral("--gps without COURSEFILE takes only --baud, --gps-timeout and --format");
         in.gpsOnly = true;
         return std::nullopt;
     }
-    if (positional.isEmpty())
+    if (positional.isEmpty() && in.setupFile.isEmpty())
         return QStringLiteral("missing COURSEFILE");
     if (positional.size() > 1)
         return QStringLiteral("more than one COURSEFILE: ") + positional[1];
-    in.courseFile = positional[0];
+    in.courseFile = positional.value(0);
+    in.courseFileGiven = !positional.isEmpty();
 
     in.lengths = parser.isSet(o.lengths);
     if (in.lengths) {
@@ -385,7 +411,7 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
         return std::nullopt;
     }
     for (const QCommandLineOption* option : o.RequiredOptions())
-        if (!parser.isSet(*option))
+        if (!parser.isSet(*option) && in.setupFile.isEmpty())
             return QStringLiteral("missing --") + option->names().constLast();
     in.bearings = parser.isSet(o.bearings);
     if (parser.isSet(o.variation)) {
@@ -680,6 +706,7 @@ QByteArray OwnFolder()
 void RefuseProgramFiles(const ToolInputs& in)
 {
     plat::RefuseSameFile(in.outputFile, in.courseFile, QStringLiteral("the course file"));
+    plat::RefuseSameFile(in.outputFile, in.setupFile, QStringLiteral("the set-up file"));
     QStringList lists{course::kSetupFileName, install::UserProgramDir() + QLatin1Char('/') + course::kSetupFileName};
     if (const QByteArray own = OwnFolder(); !own.isEmpty())
         lists << QFile::decodeName(own) + QLatin1Char('/') + course::kSetupFileName;
@@ -717,6 +744,52 @@ std::optional<int> RefuseUnfaithfulNames(int argc, char** argv, const ToolInputs
     return std::nullopt;
 }
 
+// Set-ups
+
+// Reads the set-up and puts its inputs where the command line gives none,
+// and its course into `data` when there is no COURSEFILE. Returns the
+// message of a refused set-up.
+std::optional<QString> ApplySetup(ToolInputs& in, course::CourseData& data)
+{
+    setup::Setup saved;
+    try {
+        saved = setup::ReadSetupFile(in.setupFile);
+    } catch (const plat::Error& e) {
+        return e.text();
+    }
+    const auto take = [](bool given, QString& text, const QString& stored) {
+        if (!given)
+            text = stored;
+    };
+    take(in.given.wind, in.texts.wind, saved.wind);
+    take(in.given.reference, in.texts.reference, saved.reference);
+    take(in.given.length, in.texts.length, saved.length);
+    take(in.given.latitude, in.texts.latitude, saved.latitude);
+    take(in.given.longitude, in.texts.longitude, saved.longitude);
+    if (!in.given.unit)
+        in.texts.unit = saved.unit;
+    if (!in.given.format)
+        in.texts.format = saved.format;
+    if (in.courseFileGiven)
+        return std::nullopt;
+
+    // A relative path is taken from the working directory.
+    const QString path = setup::CourseFilePath(saved, QDir::currentPath());
+    switch (setup::CompareCourseFile(saved, QDir::currentPath())) {
+    case setup::CourseFileState::Same: break;
+    case setup::CourseFileState::Missing:
+        Write(stderr, QStringLiteral("kelvane-calc: the course file \"%1\" is missing; using the course the set-up holds\n").arg(path));
+        break;
+    case setup::CourseFileState::Changed:
+        Write(stderr, QStringLiteral("kelvane-calc: the course file \"%1\" has changed since the set-up was saved; using the "
+                                     "course the set-up holds\n")
+                          .arg(path));
+        break;
+    }
+    data = std::move(saved.course);
+    return std::nullopt;
+}
+
 // ---------------------------------------------------------------------------
 
 int Run(ToolInputs& in)
@@ -726,15 +799,21 @@ int Run(ToolInputs& in)
         return RunGpsOnly(in);
 #endif
 
-    course::CourseReadResult read;
-    try {
-        read = course::ReadCourseFile(in.courseFile);
-    } catch (const plat::FileError& e) {
-        return Refuse(e.text());
+    course::CourseData data;
+    if (!in.setupFile.isEmpty())
+        if (const std::optional<QString> refused = ApplySetup(in, data))
+            return Refuse(*refused);
+    if (in.courseFileGiven) {
+        course::CourseReadResult read;
+        try {
+            read = course::ReadCourseFile(in.courseFile);
+        } catch (const plat::FileError& e) {
+            return Refuse(e.text());
+        }
+        if (!read.ok)
+            return Refuse(read.message);
+        data = std::move(read.data);
     }
-    if (!read.ok)
-        return Refuse(read.message);
-    const course::CourseData& data = read.data;
     if (!in.outputFile.isEmpty())
         RefuseProgramFiles(in);  // throws plat::FileError, caught in RunTool
 
