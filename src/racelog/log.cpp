@@ -183,6 +183,7 @@ QByteArray RecordsCsv(const QList<Record>& records)
 struct Log::Impl {
     QString connection;  // empty while closed
     bool readOnly = false;
+    bool empty = false;  // read-only, and no writer has made its tables yet
 
     QSqlDatabase Db() const { return QSqlDatabase::database(connection, false); }
 
@@ -209,6 +210,7 @@ struct Log::Impl {
     {
         connection = QStringLiteral("racelog-%1").arg(++g_connections);
         readOnly = asReadOnly;
+        empty = false;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         if (!db.isValid())
             throw LogError(Native(path) + QStringLiteral(": Qt's SQLite driver is missing (Debian: libqt6sql6-sqlite)"));
@@ -327,8 +329,8 @@ void Log::Open(const QString& path, Access access)
             if (version == 0 && d_->Value(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() > 0)
                 throw Damage{QStringLiteral("a database, but not a race log")};
             if (access == Access::ReadOnly) {
-                if (version == 0)
-                    throw LogError(Native(path) + QStringLiteral(": the race log is empty"));
+                // A writer stopped before it made the tables: no records.
+                d_->empty = version == 0;
                 return;
             }
             const QString check = d_->Value(QStringLiteral("PRAGMA quick_check")).toString();
@@ -456,10 +458,12 @@ Record ReadRecord(const QSqlQuery& q, const QString& path)
 }  // namespace
 
 template <class F>
-static auto Reading(const QString& path, bool open, F&& body)
+static auto Reading(const QString& path, bool open, bool empty, F&& body)
 {
     if (!open)
         throw LogError(Native(path) + QStringLiteral(": the race log is not open"));
+    if (empty)
+        return decltype(body()){};
     try {
         return body();
     } catch (const SqlFailure& failure) {
@@ -469,7 +473,7 @@ static auto Reading(const QString& path, bool open, F&& body)
 
 QList<QDate> Log::Days() const
 {
-    return Reading(path_, IsOpen(), [&] {
+    return Reading(path_, IsOpen(), d_->empty, [&] {
         QList<QDate> days;
         QSqlQuery q = d_->Run(QStringLiteral("SELECT DISTINCT day FROM record ORDER BY day DESC"));
         while (q.next())
@@ -480,7 +484,7 @@ QList<QDate> Log::Days() const
 
 QList<Summary> Log::Summaries() const
 {
-    return Reading(path_, IsOpen(), [&] {
+    return Reading(path_, IsOpen(), d_->empty, [&] {
         QList<Summary> list;
         QSqlQuery q = d_->Run(QString::fromLatin1(kSummaryColumns) + QStringLiteral("ORDER BY utc_ms DESC, id DESC"));
         while (q.next())
@@ -491,7 +495,7 @@ QList<Summary> Log::Summaries() const
 
 QList<Summary> Log::Summaries(QDate day) const
 {
-    return Reading(path_, IsOpen(), [&] {
+    return Reading(path_, IsOpen(), d_->empty, [&] {
         QList<Summary> list;
         QSqlQuery q = d_->Run(QString::fromLatin1(kSummaryColumns) + QStringLiteral("WHERE day = ? ORDER BY utc_ms DESC, id DESC"),
                               {day.toString(Qt::ISODate)});
@@ -503,7 +507,7 @@ QList<Summary> Log::Summaries(QDate day) const
 
 std::optional<Record> Log::Find(qint64 id) const
 {
-    return Reading(path_, IsOpen(), [&]() -> std::optional<Record> {
+    return Reading(path_, IsOpen(), d_->empty, [&]() -> std::optional<Record> {
         QSqlQuery q = d_->Run(QString::fromLatin1(kRecordColumns) + QStringLiteral("WHERE r.id = ?"), {id});
         if (!q.next())
             return std::nullopt;
@@ -513,7 +517,7 @@ std::optional<Record> Log::Find(qint64 id) const
 
 QList<Record> Log::DayRecords(QDate day) const
 {
-    return Reading(path_, IsOpen(), [&] {
+    return Reading(path_, IsOpen(), d_->empty, [&] {
         QList<Record> list;
         QSqlQuery q = d_->Run(QString::fromLatin1(kRecordColumns) + QStringLiteral("WHERE r.day = ? ORDER BY r.utc_ms, r.id"),
                               {day.toString(Qt::ISODate)});
@@ -527,7 +531,7 @@ int Log::DeleteBefore(QDate day)
 {
     if (d_->readOnly)
         throw LogError(Native(path_) + QStringLiteral(": the race log is read-only"));
-    return Reading(path_, IsOpen(), [&] {
+    return Reading(path_, IsOpen(), d_->empty, [&] {
         d_->Begin();
         try {
             const int count =

@@ -75,6 +75,7 @@ private slots:
     void damagedLogMovedAside();
     void newerLogOpenedReadOnly();
     void readingAMissingLogNamesIt();
+    void logCutOffBeforeItsTablesReadsAsEmpty();
     void recordOfEightBuoysUnder4kB();
 
 private:
@@ -335,6 +336,21 @@ void TestRaceLog::readingAMissingLogNamesIt()
     }
     QVERIFY(!log.IsOpen());
     QVERIFY(!QFileInfo::exists(missing));
+}
+
+void TestRaceLog::logCutOffBeforeItsTablesReadsAsEmpty()
+{
+    // A writer killed right after it created the file.
+    QFile::remove(LogPath());
+    WriteBytes(LogPath(), QByteArray());
+    Log log;
+    log.Open(LogPath(), Log::Access::ReadOnly);
+    QVERIFY(log.Days().isEmpty());
+    QVERIFY(log.Summaries().isEmpty());
+    QVERIFY(!log.Find(1));
+    QCOMPARE(log.DayCsv(QDate(2026, 6, 13)), racelog::RecordsCsv({}));
+    log.Close();
+    QCOMPARE(QFileInfo(LogPath()).size(), 0);
 }
 
 void TestRaceLog::recordOfEightBuoysUnder4kB()
