@@ -2,6 +2,7 @@
 
 #include "export/positionfiles.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,10 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace racelog {
 
@@ -312,6 +317,8 @@ void Log::Open(const QString& path, Access access)
         throw LogError(Native(path) + QStringLiteral(": there is no race log"));
 
     for (int attempt = 0;; ++attempt) {
+        if (access == Access::ReadWrite && !QFileInfo::exists(path))
+            CreateFresh();
         try {
             d_->Connect(path, access == Access::ReadOnly);
             const int version = d_->Value(QStringLiteral("PRAGMA user_version")).toInt();
@@ -336,10 +343,13 @@ void Log::Open(const QString& path, Access access)
             const QString check = d_->Value(QStringLiteral("PRAGMA quick_check")).toString();
             if (check != QLatin1String("ok"))
                 throw Damage{check};
-            d_->Run(QStringLiteral("PRAGMA journal_mode = WAL"));
+            // Changing the mode takes the whole file; a new log is in WAL mode already.
+            if (d_->Value(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal"))
+                d_->Run(QStringLiteral("PRAGMA journal_mode = WAL"));
             // Every commit reaches the disk before the record counts as written.
             d_->Run(QStringLiteral("PRAGMA synchronous = FULL"));
-            d_->CreateOrMigrate();
+            if (version < kSchemaVersion)
+                d_->CreateOrMigrate();
             return;
         } catch (const SqlFailure& failure) {
             d_->Disconnect();
@@ -356,6 +366,46 @@ void Log::Open(const QString& path, Access access)
             throw;
         }
     }
+}
+
+void Log::CreateFresh()
+{
+    // Made whole under a name of its own and then linked into place, so that
+    // another program opening the log at the same moment never sees it half
+    // made (and takes it for a damaged one).
+    static std::atomic<int> serial{0};
+    const QString temporary =
+        path_ + QStringLiteral(".new-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    const auto removeTemporary = [&] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(temporary + QLatin1String(suffix));
+    };
+    removeTemporary();
+    Impl fresh;
+    try {
+        fresh.Connect(temporary, false);
+        fresh.Run(QStringLiteral("PRAGMA journal_mode = WAL"));
+        fresh.CreateOrMigrate();
+        fresh.Disconnect();
+    } catch (const SqlFailure& failure) {
+        fresh.Disconnect();
+        removeTemporary();
+        throw LogError(Native(path_) + QStringLiteral(": ") + failure.Reason());
+    } catch (...) {
+        fresh.Disconnect();
+        removeTemporary();
+        throw;
+    }
+    const QByteArray from = QFile::encodeName(temporary), to = QFile::encodeName(path_);
+    if (::link(from.constData(), to.constData()) != 0 && errno != EEXIST) {
+        // File systems without hard links (FAT on a memory stick).
+        const int linkError = errno;
+        if (!QFile::rename(temporary, path_) && !QFileInfo::exists(path_)) {
+            removeTemporary();
+            throw LogError(Native(path_) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(linkError)));
+        }
+    }
+    removeTemporary();
 }
 
 void Log::MoveAside(const QString& reason)

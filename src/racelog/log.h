@@ -157,6 +157,7 @@ public:
     static QString MovedAsideName(const QString& path, QDate date);
 
 private:
+    void CreateFresh();
     void MoveAside(const QString& reason);
 
     struct Impl;

@@ -2,6 +2,7 @@
 // moments, and two writing the same log at once.
 #include "racelog/log.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -118,33 +119,37 @@ void TestRaceLogWriters::killedAtRandomMomentsKeepsEveryCommittedRecord()
 
 void TestRaceLogWriters::twoProgramsAtOnceKeepBothRecords()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(racelog::kLogFileName);
-    constexpr int kEach = 150;
-    QProcess first, second;
-    first.start(RACELOG_WRITER, {path, QString::number(kEach), "First"});
-    second.start(RACELOG_WRITER, {path, QString::number(kEach), "Second"});
-    QVERIFY(first.waitForFinished(60000));
-    QVERIFY(second.waitForFinished(60000));
-    QVERIFY2(first.exitCode() == 0, first.readAllStandardError().constData());
-    QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+    // Several rounds from no log at all: the two also race to create it.
+    constexpr int kRounds = 6, kEach = 60;
+    for (int round = 0; round < kRounds; ++round) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(racelog::kLogFileName);
+        QProcess first, second;
+        first.start(RACELOG_WRITER, {path, QString::number(kEach), "First"});
+        second.start(RACELOG_WRITER, {path, QString::number(kEach), "Second"});
+        QVERIFY(first.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(60000));
+        QVERIFY2(first.exitCode() == 0, first.readAllStandardError().constData());
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
 
-    const QList<qint64> firstIds = ReportedIds(first.readAllStandardOutput());
-    const QList<qint64> secondIds = ReportedIds(second.readAllStandardOutput());
-    QCOMPARE(firstIds.size(), kEach);
-    QCOMPARE(secondIds.size(), kEach);
-    QVERIFY(CheckFile(path).isEmpty());
+        const QList<qint64> firstIds = ReportedIds(first.readAllStandardOutput());
+        const QList<qint64> secondIds = ReportedIds(second.readAllStandardOutput());
+        QCOMPARE(firstIds.size(), kEach);
+        QCOMPARE(secondIds.size(), kEach);
+        QVERIFY(CheckFile(path).isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList({"racelog.db.*"}), QStringList());
 
-    racelog::Log log;
-    log.Open(path, racelog::Log::Access::ReadOnly);
-    QCOMPARE(log.Summaries().size(), 2 * kEach);
-    for (const auto& [ids, course] : {std::pair{firstIds, QStringLiteral("First")}, std::pair{secondIds, QStringLiteral("Second")}})
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            const std::optional<racelog::Record> record = log.Find(ids[i]);
-            QVERIFY(record);
-            QCOMPARE(record->inputs.course, course);
-            QCOMPARE(record->inputs.wind, QString::number(i));
-        }
+        racelog::Log log;
+        log.Open(path, racelog::Log::Access::ReadOnly);
+        QCOMPARE(log.Summaries().size(), 2 * kEach);
+        for (const auto& [ids, course] : {std::pair{firstIds, QStringLiteral("First")}, std::pair{secondIds, QStringLiteral("Second")}})
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                const std::optional<racelog::Record> record = log.Find(ids[i]);
+                QVERIFY(record);
+                QCOMPARE(record->inputs.course, course);
+                QCOMPARE(record->inputs.wind, QString::number(i));
+            }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRaceLogWriters)
