@@ -7,6 +7,7 @@
 //   kelvane-calc COURSEFILE --lengths [--unit m|nm]
 //   kelvane-calc --setup FILE.kvset [COURSEFILE] [any option above]
 //   kelvane-calc --gps [SOURCE] [--baud N] [--gps-timeout SECONDS] [--format ddm|dms]
+//   kelvane-calc --log [DAY]
 //   kelvane-calc --help | --version
 //
 // --gps prints the current fix of a GPS source as the two position texts of
@@ -14,6 +15,10 @@
 // "--lon gps" take the reference position from the fix as those texts, as
 // if they were typed. No such fixes within the timeout, or a source that
 // cannot be reached: a message on stderr and exit status 3.
+//
+// --log prints the race log's records of a local day (YYYY-MM-DD, default
+// today) as CSV (racelog::RecordsCsv), from the log of the program
+// directory as the program finds it (install::FindProgramDir), read-only.
 //
 // The inputs are judged by the shared input checks (calc::CheckInputSet), in
 // the window's order (course file, wind, reference, length, latitude,
@@ -72,6 +77,8 @@
 #include "platform/files.h"
 #include "platform/version.h"
 #include "setup/setup.h"
+#include "install/programdir.h"
+#include "racelog/log.h"
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -82,6 +89,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #ifdef KELVANE_CALC_FULL
@@ -115,6 +123,7 @@ const char kUsage[] =
     "       kelvane-calc COURSEFILE --lengths [--unit m|nm]\n"
     "       kelvane-calc --setup FILE.kvset [COURSEFILE] [options] (inputs from a saved set-up)\n"
     "       kelvane-calc --gps [SOURCE] [--baud N] [--gps-timeout SECONDS] [--format ddm|dms]\n"
+    "       kelvane-calc --log [DAY]\n"
     "       kelvane-calc --help | --version\n";
 
 const char kDescription[] =
@@ -174,6 +183,10 @@ struct OptionSet {
                              "take the course and every input from a saved set-up; options given too override it, "
                              "COURSEFILE the stored course",
                              "FILE.kvset"};
+    QCommandLineOption log{"log",
+                           "print the race log's records of DAY (YYYY-MM-DD, local time; default today) as CSV, "
+                           "from racelog.db in the program directory",
+                           "DAY"};
 
     // The inputs of a calculation, which --lengths does not take.
     QList<const QCommandLineOption*> CalculationOptions() const
@@ -192,7 +205,7 @@ struct OptionSet {
     {
         return {&help,   &version, &wind,    &reference, &length,     &latitude,  &longitude,
                 &unit,   &format,  &output,  &outputFile, &lengths, &bearings, &variation, &gps, &baud, &gpsTimeout,
-                &setup};
+                &setup, &log};
     }
 
     void AddTo(QCommandLineParser& parser) const
@@ -246,6 +259,23 @@ QStringList JoinGpsSource(const QStringList& args)
             joined << QStringLiteral("--gps=") + args[++i];
         else
             joined << QStringLiteral("--gps=");
+    }
+    return joined;
+}
+
+// "--log" takes an optional DAY: a following argument of the form
+// YYYY-MM-DD is it; "--log" alone becomes "--log=" (today).
+QStringList JoinLogDay(const QStringList& args)
+{
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    QStringList joined;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("--log"))
+            joined << args[i];
+        else if (i + 1 < args.size() && day.match(args[i + 1]).hasMatch())
+            joined << QStringLiteral("--log=") + args[++i];
+        else
+            joined << QStringLiteral("--log=");
     }
     return joined;
 }
@@ -893,6 +923,29 @@ int Run(ToolInputs& in)
     return kExitOk;
 }
 
+// --log [DAY]: the race log's records of that day as CSV on standard output.
+int RunLog(const QCommandLineParser& parser, const OptionSet& o)
+{
+    for (const QCommandLineOption* option : o.All())
+        if (option != &o.log && parser.isSet(*option))
+            return UsageError(QStringLiteral("--log takes no other option"));
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError(QStringLiteral("--log takes no COURSEFILE"));
+    const QString text = parser.value(o.log);
+    const QDate day = text.isEmpty() ? QDate::currentDate() : QDate::fromString(text, Qt::ISODate);
+    if (!day.isValid() || (!text.isEmpty() && text.size() != 10))
+        return UsageError(QStringLiteral("--log takes a day YYYY-MM-DD, not ") + text);
+    const QString programDir = install::FindProgramDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    try {
+        racelog::Log log;
+        log.Open(racelog::LogFilePath(programDir), racelog::Log::Access::ReadOnly);
+        Write(stdout, log.DayCsv(day));
+    } catch (const racelog::LogError& e) {
+        return Fail(QStringLiteral("kelvane-calc: ") + e.text());
+    }
+    return kExitOk;
+}
+
 #ifndef KELVANE_CALC_FULL
 // Runs kelvane-calc-full with the same arguments in this process's place:
 // from this program's own folder (the build tree), else from the package's
@@ -932,8 +985,10 @@ static int RunTool(int argc, char** argv)
     options.AddTo(parser);
 
     ToolInputs inputs;
-    if (!parser.parse(JoinGpsSource(args)))
+    if (!parser.parse(JoinLogDay(JoinGpsSource(args))))
         return UsageError(parser.errorText());
+    if (parser.isSet(options.log) && !parser.isSet(options.help) && !parser.isSet(options.version))
+        return RunLog(parser, options);
 #ifndef KELVANE_CALC_FULL
     if (AsksForGps(parser, options))
         return RunFullTool(argv, QStringLiteral("GPS reader"));
