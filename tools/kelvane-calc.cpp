@@ -2,7 +2,7 @@
 //
 //   kelvane-calc COURSEFILE --wind DEG|FROM:TO:STEP --reference NAME --length VALUE
 //                --lat TEXT --lon TEXT [--unit m|nm] [--format ddm|dms]
-//                [--output grid|csv|gpx|pdf] [--output-file FILE]
+//                [--output grid|csv|gpx|pdf|nmea] [--output-file FILE]
 //                [--bearings [--variation TEXT]]
 //   kelvane-calc COURSEFILE --lengths [--unit m|nm]
 //   kelvane-calc --setup FILE.kvset [COURSEFILE] [any option above]
@@ -59,6 +59,7 @@
 #include "export/cribsheet.h"
 #include "export/degrees.h"
 #include "export/positionfiles.h"
+#include "nmeaout/marksentences.h"
 #ifdef KELVANE_CALC_FULL
 #include "export/sheet.h"
 #endif
@@ -117,7 +118,7 @@ constexpr int kExitNoFix = 3;    // no GPS fix in time, or the GPS source cannot
 
 const char kUsage[] =
     "usage: kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE --lat TEXT --lon TEXT\n"
-    "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx|pdf] [--output-file FILE]\n"
+    "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx|pdf|nmea] [--output-file FILE]\n"
     "                    [--bearings [--variation TEXT]]\n"
     "       kelvane-calc COURSEFILE --wind FROM:TO:STEP ... (every wind of the range)\n"
     "       kelvane-calc COURSEFILE --lengths [--unit m|nm]\n"
@@ -135,8 +136,8 @@ const char kDescription[] =
     "cannot be written exits with status 1, and nothing is written.";
 
 // The values of the choice options, each at the index of its meaning.
-enum class Output { Grid, Csv, Gpx, Pdf };
-const QStringList kOutputs = {"grid", "csv", "gpx", "pdf"};
+enum class Output { Grid, Csv, Gpx, Pdf, Nmea };
+const QStringList kOutputs = {"grid", "csv", "gpx", "pdf", "nmea"};
 const QStringList kUnits = {"m", "nm"};       // course::LengthItems' unit
 const QStringList kFormats = {"ddm", "dms"};  // the position text format
 
@@ -161,8 +162,9 @@ struct OptionSet {
                               "table as CSV; gpx: a GPX 1.1 file with one waypoint per buoy and a route; pdf: the "
                               "printed sheet, or for a wind range the crib sheet (needs --output-file). With a "
                               "wind range, grid and csv give a block per wind headed \"Wind 045\", gpx a waypoint "
-                              "per buoy and wind named \"NAME W045\"",
-                              "grid|csv|gpx|pdf"};
+                              "per buoy and wind named \"NAME W045\"; nmea: NMEA 0183 WPL sentences, one per buoy, and "
+                              "RTE sentences of the course (one wind only)",
+                              "grid|csv|gpx|pdf|nmea"};
     QCommandLineOption outputFile{"output-file", "write the output to FILE (whole, or not at all) instead of standard output",
                                   "FILE"};
     QCommandLineOption lengths{"lengths", "list the lengths the course offers, one a line"};
@@ -453,6 +455,8 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
         return QStringLiteral("--bearings takes --output grid or csv");
     if (in.bearings && parser.value(o.wind).contains(QLatin1Char(':')))
         return QStringLiteral("--bearings takes one --wind, not a range");
+    if (in.output == Output::Nmea && parser.value(o.wind).contains(QLatin1Char(':')))
+        return QStringLiteral("--output nmea takes one --wind, not a range");
     in.outputFile = parser.value(o.outputFile);
     if (parser.isSet(o.outputFile) && in.outputFile.isEmpty())
         return QStringLiteral("--output-file needs a file name");
@@ -566,6 +570,7 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
         case Output::Grid: WriteWindBlocks(crib, false, out); break;
         case Output::Csv: WriteWindBlocks(crib, true, out); break;
         case Output::Gpx: exports::WriteCribSheetGpx(info, crib, out); break;
+        case Output::Nmea: break;  // refused before
         case Output::Pdf:
 #ifdef KELVANE_CALC_FULL
             exports::WriteCribSheetPdf(info, crib, exports::LocalePageSize(), out);
@@ -597,6 +602,7 @@ QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, con
     case Output::Grid: return exports::GridTsv(grid).toUtf8();
     case Output::Csv: return exports::GridCsv(grid).toUtf8();
     case Output::Gpx: return exports::PositionsGpx(Info(in, data, in.texts.wind), grid);
+    case Output::Nmea: return nmeaout::MakeMarkSentences(grid, data.CourseHeader.value(course::kCourseTitle)).Bytes();
     case Output::Pdf:
 #ifdef KELVANE_CALC_FULL
         return exports::ResultSheetPdf({Info(in, data, in.texts.wind), grid, &data}, exports::LocalePageSize());
