@@ -54,11 +54,13 @@
 #include "gps/linkmaker.h"
 #include "gps/source.h"
 #endif
+#include "geo/position.h"
 #include "geo/real48.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/version.h"
+#include "share/positionsjson.h"
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -94,7 +96,7 @@ constexpr int kExitNoFix = 3;    // no GPS fix in time, or the GPS source cannot
 
 const char kUsage[] =
     "usage: kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE --lat TEXT --lon TEXT\n"
-    "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx|pdf] [--output-file FILE]\n"
+    "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx|pdf|json] [--output-file FILE]\n"
     "                    [--bearings [--variation TEXT]]\n"
     "       kelvane-calc COURSEFILE --wind FROM:TO:STEP ... (every wind of the range)\n"
     "       kelvane-calc COURSEFILE --lengths [--unit m|nm]\n"
@@ -110,8 +112,8 @@ const char kDescription[] =
     "cannot be written exits with status 1, and nothing is written.";
 
 // The values of the choice options, each at the index of its meaning.
-enum class Output { Grid, Csv, Gpx, Pdf };
-const QStringList kOutputs = {"grid", "csv", "gpx", "pdf"};
+enum class Output { Grid, Csv, Gpx, Pdf, Json };
+const QStringList kOutputs = {"grid", "csv", "gpx", "pdf", "json"};
 const QStringList kUnits = {"m", "nm"};       // course::LengthItems' unit
 const QStringList kFormats = {"ddm", "dms"};  // the position text format
 
@@ -136,8 +138,9 @@ struct OptionSet {
                               "table as CSV; gpx: a GPX 1.1 file with one waypoint per buoy and a route; pdf: the "
                               "printed sheet, or for a wind range the crib sheet (needs --output-file). With a "
                               "wind range, grid and csv give a block per wind headed \"Wind 045\", gpx a waypoint "
-                              "per buoy and wind named \"NAME W045\"",
-                              "grid|csv|gpx|pdf"};
+                              "per buoy and wind named \"NAME W045\"; json: the positions with bearings and distances from the "
+                              "reference buoy, as the share server's positions.json (one wind only)",
+                              "grid|csv|gpx|pdf|json"};
     QCommandLineOption outputFile{"output-file", "write the output to FILE (whole, or not at all) instead of standard output",
                                   "FILE"};
     QCommandLineOption lengths{"lengths", "list the lengths the course offers, one a line"};
@@ -390,6 +393,8 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
         return QStringLiteral("--bearings takes --output grid or csv");
     if (in.bearings && parser.value(o.wind).contains(QLatin1Char(':')))
         return QStringLiteral("--bearings takes one --wind, not a range");
+    if (in.output == Output::Json && parser.value(o.wind).contains(QLatin1Char(':')))
+        return QStringLiteral("--output json takes one --wind, not a range");
     in.outputFile = parser.value(o.outputFile);
     if (parser.isSet(o.outputFile) && in.outputFile.isEmpty())
         return QStringLiteral("--output-file needs a file name");
@@ -508,6 +513,7 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
             exports::WriteCribSheetPdf(info, crib, exports::LocalePageSize(), out);
 #endif
             break;
+        case Output::Json: break;  // refused with a range before this
         }
     };
     try {
@@ -525,6 +531,25 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
     return kExitOk;
 }
 
+// The result as the window would publish it after Calculate.
+calc::ShownResult ShownOf(const ToolInputs& in, const course::CourseData& data, const calc::GridModel& grid)
+{
+    calc::ShownResult shown;
+    shown.origin = calc::ShownResult::Origin::Calculate;
+    shown.inputs = {in.texts.wind,   data.CourseHeader.value(course::kCourseTitle), in.texts.reference, in.texts.length,
+                    in.texts.latitude, in.texts.longitude};
+    shown.courseHeader = data.CourseHeader;
+    shown.distanceUnit = in.texts.unit;
+    shown.positionFormat = in.texts.format;
+    shown.grid = grid;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        shown.latitudes.append(geo::ReadShownDegrees(grid.Cell(1, r), false, in.texts.format).value_or(qQNaN()));
+        shown.longitudes.append(geo::ReadShownDegrees(grid.Cell(2, r), true, in.texts.format).value_or(qQNaN()));
+    }
+    shown.calculatedAt = QDateTime::currentDateTimeUtc();
+    return shown;
+}
+
 // The output's bytes for one wind; throws exports::ExportError for a
 // position that cannot be written.
 QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, const calc::GridModel& grid)
@@ -533,6 +558,7 @@ QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, con
     case Output::Grid: return exports::GridTsv(grid).toUtf8();
     case Output::Csv: return exports::GridCsv(grid).toUtf8();
     case Output::Gpx: return exports::PositionsGpx(Info(in, data, in.texts.wind), grid);
+    case Output::Json: return share::PositionsJson(ShownOf(in, data, grid));
     case Output::Pdf:
 #ifdef KELVANE_CALC_FULL
         return exports::ResultSheetPdf({Info(in, data, in.texts.wind), grid, &data}, exports::LocalePageSize());
