@@ -8,6 +8,7 @@
 #include "ui/gpsform.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
+#include "ui/sharedialog.h"
 #include "ui/steerform.h"
 
 #include <QAction>
@@ -46,6 +47,7 @@ GpsNavigation::GpsNavigation(TMainForm* form) : QObject(form), form_(form), clie
     ReferenceFromGps = menu->addAction(QStringLiteral("&Reference position from GPS"));
     ReferenceFromGps->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     SteerToBuoys = menu->addAction(QStringLiteral("&Steer to buoys..."));
+    AddShareAction(menu, form);
 
     auto guard = [](auto handler) { return [handler] { Guarded(handler); }; };
     connect(GpsSettings, &QAction::triggered, this, guard([this] { GpsSettingsClick(); }));
