@@ -11,7 +11,8 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation xvfb xauth xdotool dbus at-spi2-core python3-pyatspi libxcb-damage0-dev \
             libgeographiclib-dev geographiclib-tools libgps-dev gpsd gpsd-clients qt6-positioning-dev qt6-serialport-dev \
-            gpsbabel poppler-utils desktop-file-utils appstream lintian locales dpkg-dev file
+            gpsbabel poppler-utils desktop-file-utils appstream lintian locales dpkg-dev file \
+            qt6-httpserver-dev qt6-websockets-dev libqrencode-dev libssl-dev chromium chromium-driver python3-selenium
 
 COMMA_LOCALE    := de_DE.UTF-8
 COMMA_LOCALE_RE := de_DE\.utf-\?8
