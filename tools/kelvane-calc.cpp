@@ -71,6 +71,7 @@
 #include "gps/linkmaker.h"
 #include "gps/source.h"
 #endif
+#include "geo/position.h"
 #include "geo/real48.h"
 #include "install/programdir.h"
 #include "platform/convert.h"
@@ -80,6 +81,7 @@
 #include "setup/setup.h"
 #include "install/programdir.h"
 #include "racelog/log.h"
+#include "share/positionsjson.h"
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -118,7 +120,7 @@ constexpr int kExitNoFix = 3;    // no GPS fix in time, or the GPS source cannot
 
 const char kUsage[] =
     "usage: kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE --lat TEXT --lon TEXT\n"
-    "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx|pdf|nmea] [--output-file FILE]\n"
+    "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx|pdf|nmea|json] [--output-file FILE]\n"
     "                    [--bearings [--variation TEXT]]\n"
     "       kelvane-calc COURSEFILE --wind FROM:TO:STEP ... (every wind of the range)\n"
     "       kelvane-calc COURSEFILE --lengths [--unit m|nm]\n"
@@ -136,8 +138,8 @@ const char kDescription[] =
     "cannot be written exits with status 1, and nothing is written.";
 
 // The values of the choice options, each at the index of its meaning.
-enum class Output { Grid, Csv, Gpx, Pdf, Nmea };
-const QStringList kOutputs = {"grid", "csv", "gpx", "pdf", "nmea"};
+enum class Output { Grid, Csv, Gpx, Pdf, Nmea, Json };
+const QStringList kOutputs = {"grid", "csv", "gpx", "pdf", "nmea", "json"};
 const QStringList kUnits = {"m", "nm"};       // course::LengthItems' unit
 const QStringList kFormats = {"ddm", "dms"};  // the position text format
 
@@ -163,8 +165,9 @@ struct OptionSet {
                               "printed sheet, or for a wind range the crib sheet (needs --output-file). With a "
                               "wind range, grid and csv give a block per wind headed \"Wind 045\", gpx a waypoint "
                               "per buoy and wind named \"NAME W045\"; nmea: NMEA 0183 WPL sentences, one per buoy, and "
-                              "RTE sentences of the course (one wind only)",
-                              "grid|csv|gpx|pdf|nmea"};
+                              "RTE sentences of the course (one wind only); json: the positions with bearings and distances from the "
+                              "reference buoy, as the share server's positions.json (one wind only)",
+                              "grid|csv|gpx|pdf|nmea|json"};
     QCommandLineOption outputFile{"output-file", "write the output to FILE (whole, or not at all) instead of standard output",
                                   "FILE"};
     QCommandLineOption lengths{"lengths", "list the lengths the course offers, one a line"};
@@ -457,6 +460,8 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
         return QStringLiteral("--bearings takes one --wind, not a range");
     if (in.output == Output::Nmea && parser.value(o.wind).contains(QLatin1Char(':')))
         return QStringLiteral("--output nmea takes one --wind, not a range");
+    if (in.output == Output::Json && parser.value(o.wind).contains(QLatin1Char(':')))
+        return QStringLiteral("--output json takes one --wind, not a range");
     in.outputFile = parser.value(o.outputFile);
     if (parser.isSet(o.outputFile) && in.outputFile.isEmpty())
         return QStringLiteral("--output-file needs a file name");
@@ -576,6 +581,7 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
             exports::WriteCribSheetPdf(info, crib, exports::LocalePageSize(), out);
 #endif
             break;
+        case Output::Json: break;  // refused with a range before this
         }
     };
     try {
@@ -594,6 +600,25 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
     return kExitOk;
 }
 
+// The result as the window would publish it after Calculate.
+calc::ShownResult ShownOf(const ToolInputs& in, const course::CourseData& data, const calc::GridModel& grid)
+{
+    calc::ShownResult shown;
+    shown.origin = calc::ShownResult::Origin::Calculate;
+    shown.inputs = {in.texts.wind,   data.CourseHeader.value(course::kCourseTitle), in.texts.reference, in.texts.length,
+                    in.texts.latitude, in.texts.longitude};
+    shown.courseHeader = data.CourseHeader;
+    shown.distanceUnit = in.texts.unit;
+    shown.positionFormat = in.texts.format;
+    shown.grid = grid;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        shown.latitudes.append(geo::ReadShownDegrees(grid.Cell(1, r), false, in.texts.format).value_or(qQNaN()));
+        shown.longitudes.append(geo::ReadShownDegrees(grid.Cell(2, r), true, in.texts.format).value_or(qQNaN()));
+    }
+    shown.calculatedAt = QDateTime::currentDateTimeUtc();
+    return shown;
+}
+
 // The output's bytes for one wind; throws exports::ExportError for a
 // position that cannot be written.
 QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, const calc::GridModel& grid)
@@ -603,6 +628,7 @@ QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, con
     case Output::Csv: return exports::GridCsv(grid).toUtf8();
     case Output::Gpx: return exports::PositionsGpx(Info(in, data, in.texts.wind), grid);
     case Output::Nmea: return nmeaout::MakeMarkSentences(grid, data.CourseHeader.value(course::kCourseTitle)).Bytes();
+    case Output::Json: return share::PositionsJson(ShownOf(in, data, grid));
     case Output::Pdf:
 #ifdef KELVANE_CALC_FULL
         return exports::ResultSheetPdf({Info(in, data, in.texts.wind), grid, &data}, exports::LocalePageSize());

@@ -7,6 +7,7 @@
 #include "ui/gpsform.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
+#include "ui/sharedialog.h"
 #include "ui/steerform.h"
 
 #include <QAction>

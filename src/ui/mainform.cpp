@@ -17,6 +17,7 @@
 #include "ui/filemenu.h"
 #include "ui/gpsnavigation.h"
 #include "ui/runtime.h"
+#include "ui/sharedialog.h"
 #include "ui/widgets.h"
 
 #include <QAction>
@@ -219,6 +220,7 @@ void TMainForm::BuildMenu()
     new FileMenu(this, file);
     new GpsNavigation(this, navigation);  // the GPS items first
     AttachBearingsWindow(this, navigation);
+    AddShareAction(navigation, this);
 }
 
 void TMainForm::WireEvents()
