@@ -51,7 +51,6 @@
 #ifdef KELVANE_CALC_FULL
 #include "gps/client.h"
 #include "gps/fix.h"
-#include "gps/linkmaker.h"
 #include "gps/source.h"
 #endif
 #include "geo/real48.h"
@@ -586,8 +585,7 @@ std::optional<gps::PositionTexts> ReadGpsFix(const ToolInputs& in, QString& why)
 
     std::optional<gps::Fix> fix;
     {
-        // This tool links the links; it loads no module.
-        gps::SetLinks(gps::LinkedLinks());
+        // The links' plugin is linked in (kelvane_gps): no module is loaded.
         gps::Client client;
         QEventLoop loop;
         QObject::connect(&client, &gps::Client::FixUpdated, &loop, [&](const gps::Fix& f) {
