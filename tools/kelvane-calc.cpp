@@ -68,7 +68,6 @@
 #include "gps/client.h"
 #include "gps/fix.h"
 #include "gps/fixfilter.h"
-#include "gps/linkmaker.h"
 #include "gps/source.h"
 #endif
 #include "geo/position.h"
@@ -688,8 +687,7 @@ std::optional<gps::PositionTexts> ReadGpsFix(const ToolInputs& in, QString& why)
 
     std::optional<gps::Fix> fix;
     {
-        // This tool links the links; it loads no module.
-        gps::SetLinks(gps::LinkedLinks());
+        // The links' plugin is linked in (kelvane_gps): no module is loaded.
         gps::Client client;
         QEventLoop loop;
         std::optional<gps::Fix> last;
