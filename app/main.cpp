@@ -15,6 +15,7 @@
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
+#include "ui/setupfiles.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
     ui::UseProgramStyle();
     ui::UseProgramIcon();
     plat::UseSystemDecimalSeparator();
+    // Named from the working directory of the start, before it changes.
+    const QString setupFile = app::SetupFileArgument(QCoreApplication::arguments());
     ui::BoxMessages boxes;
     plat::SetMessages(&boxes);
     // A failure is shown; without a "Setup.dat" to go on with, the program
@@ -80,6 +83,8 @@ int main(int argc, char** argv)
     ui::CreateForms();
     boxes.SetParent(ui::MainForm);
     ui::MainForm->show();
+    if (!setupFile.isEmpty())
+        ui::SetupFiles::Of(ui::MainForm)->OpenAtStart(setupFile);
     const int code = app.exec();
     plat::SetMessages(nullptr);
     ui::DestroyForms();
