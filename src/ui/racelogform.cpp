@@ -323,7 +323,7 @@ void TRaceLogForm::DeleteClick()
     if (const auto log = OpenLogFile(path_, racelog::Log::Access::ReadWrite))
         deleted = log->DeleteBefore(before);
     Reload();
-    plat::Messages().ShowInfo(QStringLiteral("%1 records deleted.").arg(deleted));
+    plat::Messages().ShowInfo(QStringLiteral("Records deleted from the race log: %1").arg(deleted));
 }
 
 // ---------------------------------------------------------------------------
