@@ -1,5 +1,6 @@
 #include "platform/elffile.h"
 
+#include "platform/descriptor.h"
 #include "platform/files.h"
 
 #include <QFile>
@@ -39,22 +40,6 @@ constexpr unsigned char kNativeData = ELFDATA2MSB;
 // More program headers than any real object has; a count above it is damage,
 // and it bounds what is read.
 constexpr std::uint64_t kMaxProgramHeaders = 4096;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Reads `n` bytes at `offset`; false when the file ends before or the
 // reading fails.

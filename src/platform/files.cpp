@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/descriptor.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -56,22 +57,6 @@ QString KindOf(mode_t mode)
     throw FileError(
         QStringLiteral("Cannot read file \"%1\": it is larger than %2, the most this program reads").arg(where, SizeLimitText(maxBytes)));
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Holds SIGPIPE back from this thread while it lives, so that a pipe whose
 // reader has gone fails the write with EPIPE instead of ending the program;

@@ -202,14 +202,7 @@ void TCribSheetForm::SizeColumns()
 
 QString TCribSheetForm::AskFile(const QString& title, const QString& filter, const QString& suffix)
 {
-    QFileDialog dialog(this, title);
-    dialog.setObjectName(QStringLiteral("CribSheetFileDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({filter});
-    dialog.setDefaultSuffix(suffix);
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().front();
+    return AskSaveFile(this, QStringLiteral("CribSheetFileDialog"), title, filter, suffix);
 }
 
 void TCribSheetForm::SavePdfClick()

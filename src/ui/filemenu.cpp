@@ -217,14 +217,10 @@ void FileMenu::SavePdfClick()
 {
     if (!form_->Shown().IsShown())
         return;
-    QFileDialog dialog(form_, QStringLiteral("Save as PDF"));
-    dialog.setObjectName(QStringLiteral("PdfDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("PDF (*.pdf)")});
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    SavePdfTo(dialog.selectedFiles().front());
+    const QString path = AskSaveFile(form_, QStringLiteral("PdfDialog"), QStringLiteral("Save as PDF"),
+                                     QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+    if (!path.isEmpty())
+        SavePdfTo(path);
 }
 
 void FileMenu::PrintClick()

@@ -261,14 +261,7 @@ void TRaceLogForm::UseSetupClick()
 
 QString TRaceLogForm::AskFile(const QString& title, const QString& filter, const QString& suffix)
 {
-    QFileDialog dialog(this, title);
-    dialog.setObjectName(QStringLiteral("RaceLogExportDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({filter});
-    dialog.setDefaultSuffix(suffix);
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().front();
+    return AskSaveFile(this, QStringLiteral("RaceLogExportDialog"), title, filter, suffix);
 }
 
 void TRaceLogForm::ExportCsvTo(const QString& path, QDate day) const

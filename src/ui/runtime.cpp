@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,19 @@ void ModalClosed()
 {
     if (g_modalClosed)
         g_modalClosed();
+}
+
+QString AskSaveFile(QWidget* parent, const QString& objectName, const QString& title, const QString& filter,
+                    const QString& suffix)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setObjectName(objectName);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({filter});
+    dialog.setDefaultSuffix(suffix);
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
 }
 
 int RunModal(QDialog& dialog)

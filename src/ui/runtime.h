@@ -23,6 +23,12 @@ void ModalClosed();
 // Shows a modal dialog, then runs the activation steps; returns its result.
 int RunModal(QDialog& dialog);
 
+// Asks for a file to save into with a modal file dialog named `objectName`
+// (tests find it by that name), of one type `filter` with the default suffix
+// `suffix`. Empty when cancelled.
+QString AskSaveFile(QWidget* parent, const QString& objectName, const QString& title, const QString& filter,
+                    const QString& suffix);
+
 // The general error report: one modal error box with the error's text.
 void ReportError(const std::exception& error);
 

@@ -205,14 +205,10 @@ void SetupFiles::OpenSetupClick()
 
 void SetupFiles::SaveSetupClick()
 {
-    QFileDialog dialog(form_, QStringLiteral("Save set-up"));
-    dialog.setObjectName(QStringLiteral("SaveSetupDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({kSetupFilter});
-    dialog.setDefaultSuffix(setup::kSetupSuffix);
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    SaveSetupFile(dialog.selectedFiles().front());
+    const QString path =
+        AskSaveFile(form_, QStringLiteral("SaveSetupDialog"), QStringLiteral("Save set-up"), kSetupFilter, setup::kSetupSuffix);
+    if (!path.isEmpty())
+        SaveSetupFile(path);
 }
 
 }  // namespace ui
