@@ -245,17 +245,6 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
 // ---------------------------------------------------------------------------
 // Output
 
-QString CsvLine(const QStringList& fields)
-{
-    QString out;
-    for (qsizetype c = 0; c < fields.size(); ++c) {
-        if (c > 0)
-            out += QLatin1Char(',');
-        out += exports::CsvField(fields[c]);
-    }
-    return out + QLatin1String("\r\n");
-}
-
 // What the written files say about the calculation.
 exports::SheetInfo Info(const ToolInputs& in, const course::CourseData& data, const QString& wind)
 {
@@ -530,7 +519,7 @@ int Run(ToolInputs& in, FullParts* full)
     if (in.bearings) {
         QString out;
         for (const QStringList& line : BearingsLines(grid, positions, *check.input, in.texts.unit, variation))
-            out += in.output == Output::Csv ? CsvLine(line) : line.join(QLatin1Char('\t')) + QLatin1Char('\n');
+            out += in.output == Output::Csv ? exports::CsvLine(line) : line.join(QLatin1Char('\t')) + QLatin1Char('\n');
         bytes = out.toUtf8();
     } else {
         try {

@@ -155,8 +155,6 @@ QString CsvField(const QString& field)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-namespace {
-
 QString CsvLine(const QStringList& fields)
 {
     QString line;
@@ -167,8 +165,6 @@ QString CsvLine(const QStringList& fields)
     }
     return line + QLatin1String("\r\n");
 }
-
-}  // namespace
 
 QString GridCsv(const calc::GridModel& grid)
 {

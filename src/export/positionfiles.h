@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -27,6 +28,8 @@ QString GridTsv(const calc::GridModel& grid);
 // One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
 // break, quotes doubled.
 QString CsvField(const QString& field);
+// The fields as one CSV line, ended by CR LF.
+QString CsvLine(const QStringList& fields);
 
 // The grid as CSV, title row included: three columns, CR LF line ends.
 QString GridCsv(const calc::GridModel& grid);
