@@ -246,20 +246,14 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
 // Output
 
 // What the written files say about the calculation.
+// The course type is the course's title, as the tool has no choice of
+// installed courses.
 exports::SheetInfo Info(const ToolInputs& in, const course::CourseData& data, const QString& wind)
 {
-    exports::SheetInfo info;
-    info.courseType = data.CourseHeader.value(course::kCourseTitle);
-    info.courseTitle = info.courseType;
-    info.wind = wind;
-    info.reference = in.texts.reference;
-    info.length = in.texts.length;
-    info.unit = in.texts.unit;
-    info.refLatitude = in.texts.latitude;
-    info.refLongitude = in.texts.longitude;
-    info.format = in.texts.format;
-    info.time = QDateTime::currentDateTime();
-    return info;
+    calc::InputSet texts = in.texts;
+    texts.course = &data;
+    texts.wind = wind;
+    return exports::MakeSheetInfo(data.CourseHeader.value(course::kCourseTitle), texts, QDateTime::currentDateTime());
 }
 
 // Standard output as a device: its writes go through Write(), so that a

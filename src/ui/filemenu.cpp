@@ -137,18 +137,16 @@ void FileMenu::UpdateCribSheet()
 exports::SheetInfo FileMenu::Info() const
 {
     const core::ProgramState& s = core::State();
-    exports::SheetInfo info;
-    info.courseType = form_->CourseEdit->currentText();
-    info.courseTitle = s.Course.CourseHeader.value(course::kCourseTitle);
-    info.wind = form_->WindEdit->text();
-    info.reference = form_->ReferenceEdit->currentText();
-    info.length = form_->LengthEdit->currentText();
-    info.unit = s.DistanceUnit;
-    info.refLatitude = form_->LattitudeEdit->text();
-    info.refLongitude = form_->LongtitudeEdit->text();
-    info.format = s.PositionFormat;
-    info.time = resultShown_ && resultTime_.isValid() ? resultTime_ : QDateTime::currentDateTime();
-    return info;
+    const calc::InputSet texts{.course = &s.Course,
+                               .wind = form_->WindEdit->text(),
+                               .reference = form_->ReferenceEdit->currentText(),
+                               .length = form_->LengthEdit->currentText(),
+                               .latitude = form_->LattitudeEdit->text(),
+                               .longitude = form_->LongtitudeEdit->text(),
+                               .unit = s.DistanceUnit,
+                               .format = s.PositionFormat};
+    return exports::MakeSheetInfo(form_->CourseEdit->currentText(), texts,
+                                  resultShown_ && resultTime_.isValid() ? resultTime_ : QDateTime::currentDateTime());
 }
 
 std::optional<calc::CalcInput> FileMenu::InputsWithoutWind()
