@@ -353,31 +353,6 @@ QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, con
     return {};
 }
 
-// With --bearings: each grid row with the bearing and distance from the
-// reference buoy, an empty line, the legs, an empty line, the flat-earth
-// difference of every buoy and the line with the largest.
-QList<QStringList> BearingsLines(const calc::GridModel& grid, const calc::BuoyPositions& positions,
-                                 const calc::CalcInput& input, int unit, std::optional<double> variation)
-{
-    const geodesy::ShownResult shown = geodesy::ResultFromGrid(grid, input.reference, input.format);
-    const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(positions, input.lengthNM);
-    const geodesy::Bearings bearings = geodesy::MeasureResult(shown, nullptr, &polars);
-    const geodesy::TextTable fromReference = geodesy::FromReferenceTable(bearings, unit, variation, false);
-
-    QList<QStringList> lines;
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        const QStringList& extra = r == 0 ? fromReference.header : fromReference.rows.value(r - 1);
-        lines.append(QStringList{grid.Cell(0, r), grid.Cell(1, r), grid.Cell(2, r)} + extra.mid(1));
-    }
-    for (const geodesy::TextTable& table : {geodesy::LegsTable(bearings, unit, variation), geodesy::DifferencesTable(bearings)}) {
-        lines.append(QStringList{});
-        lines.append(table.header);
-        lines.append(table.rows);
-    }
-    lines.append(QStringList{geodesy::DifferenceLine(bearings)});
-    return lines;
-}
-
 // ---------------------------------------------------------------------------
 // Files
 
@@ -512,7 +487,7 @@ int Run(ToolInputs& in, FullParts* full)
     QByteArray bytes;
     if (in.bearings) {
         QString out;
-        for (const QStringList& line : BearingsLines(grid, positions, *check.input, in.texts.unit, variation))
+        for (const QStringList& line : geodesy::BearingsLines(grid, positions, *check.input, in.texts.unit, variation))
             out += in.output == Output::Csv ? exports::CsvLine(line) : line.join(QLatin1Char('\t')) + QLatin1Char('\n');
         bytes = out.toUtf8();
     } else {
