@@ -287,20 +287,6 @@ void WriteWindBlocks(const exports::CribSheet& crib, bool csv, QIODevice& out)
     }
 }
 
-// Every position of the sheet read back as GPX reads it, so that a position
-// that cannot be written is found before the first byte goes out. Throws
-// exports::ExportError.
-void CheckGpxPositions(const exports::CribSheet& crib)
-{
-    for (int i = 0; i < crib.RowCount(); ++i) {
-        const exports::WindGrid g = crib.Grid(i);
-        for (int r = 1; r < g.grid.RowCount(); ++r) {
-            exports::ShownDegrees(g.grid.Cell(1, r), false, g.grid.Cell(0, r));
-            exports::ShownDegrees(g.grid.Cell(2, r), true, g.grid.Cell(0, r));
-        }
-    }
-}
-
 // A wind range's crib sheet, written as it is calculated, a wind at a time:
 // to standard output, or through the atomic writer into the output file.
 // Throws as the calculation does; a position that cannot be written fails
@@ -324,7 +310,7 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
     try {
         if (in.outputFile.isEmpty()) {
             if (in.output == Output::Gpx)
-                CheckGpxPositions(crib);
+                exports::CheckCribSheetGpx(crib);
             StandardOutput out;
             write(out);
             return kExitOk;  // a failed write is found by FinishOutput

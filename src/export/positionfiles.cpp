@@ -201,4 +201,10 @@ void WriteCribSheetGpx(const SheetInfo& info, const CribSheet& crib, QIODevice& 
     WriteGpx(out, info, crib.RowCount(), [&](int i) { return crib.Grid(i); }, true);
 }
 
+void CheckCribSheetGpx(const CribSheet& crib)
+{
+    for (int i = 0; i < crib.RowCount(); ++i)
+        GridPoints(crib.Grid(i).grid);
+}
+
 }  // namespace exports

@@ -53,5 +53,10 @@ QByteArray PositionsGpx(const SheetInfo& info, const CribSheet& crib);
 // waypoints, then the routes) so that one row is held at a time. Throws
 // ExportError as PositionsCsv does, with what came before written.
 void WriteCribSheetGpx(const SheetInfo& info, const CribSheet& crib, QIODevice& out);
+// Every position of the crib sheet read as its GPX reads it, so that one
+// that cannot be written is found before the first byte goes out (a writer
+// into a stream that cannot be taken back). Throws ExportError as
+// PositionsCsv does.
+void CheckCribSheetGpx(const CribSheet& crib);
 
 }  // namespace exports
