@@ -10,9 +10,11 @@
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation xvfb xauth xdotool dbus at-spi2-core python3-pyatspi libxcb-damage0-dev \
-            libgeographiclib-dev geographiclib-tools libgps-dev gpsd gpsd-clients qt6-positioning-dev qt6-serialport-dev \
-            gpsbabel poppler-utils desktop-file-utils appstream lintian locales dpkg-dev file
+            libgeographiclib-dev geographiclib-tools libgps-dev gpsd gpsd-clients qt6-positioning-dev qt6-serialport-dev qt6-websockets-dev \
+            gpsbabel poppler-utils desktop-file-utils appstream lintian locales dpkg-dev file libqt6sql6-sqlite \
+            qt6-httpserver-dev libqrencode-dev libssl-dev chromium chromium-driver python3-selenium
 
+SIGNALK_SERVER  := signalk-server@2.23.0
 COMMA_LOCALE    := de_DE.UTF-8
 COMMA_LOCALE_RE := de_DE\.utf-\?8
 
@@ -28,6 +30,17 @@ deps:
 	    echo "Some packages are missing. Install them with:"; \
 	    echo "  sudo apt-get install -y $$missing"; \
 	    exit 1; \
+	  fi; \
+	fi
+	@# The Signal K tests run the real server, installed into the build tree
+	@# with Debian's npm (apt-get install npm); without it they skip.
+	@if [ ! -x $(BUILD)/signalk/node_modules/.bin/signalk-server ]; then \
+	  if command -v npm >/dev/null 2>&1; then \
+	    echo "Installing $(SIGNALK_SERVER) into $(BUILD)/signalk"; \
+	    npm install --silent --no-audit --no-fund --prefix $(BUILD)/signalk $(SIGNALK_SERVER) >/dev/null \
+	      || echo "$(SIGNALK_SERVER) could not be installed; the Signal K tests will skip"; \
+	  else \
+	    echo "npm is missing; the Signal K tests will skip (sudo apt-get install npm)"; \
 	  fi; \
 	fi
 	@# The tests of a comma decimal separator need a locale that has one.
@@ -72,7 +85,7 @@ clean:
 # each, and the exit status counts the findings. New inputs go to
 # build-fuzz/fuzz/corpus-<name>, findings to build-fuzz/fuzz/<name>-crash-*.
 FUZZ_SECONDS ?= 60
-FUZZERS := coursefile setupfile position numbers gpsinput
+FUZZERS := coursefile setupfile position numbers gpsinput kvset
 fuzz:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) clang-14 libclang-rt-14-dev"
 	CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DKELVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

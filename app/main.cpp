@@ -11,7 +11,6 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/version.h"
-#include "ui/earlyfonts.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
@@ -50,7 +49,6 @@ int main(int argc, char** argv)
         return *answered;
     // The menu stays in the window, also on desktops with a global menu bar.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    ui::EarlyFonts fonts;
     KelvaneApplication app(argc, argv);
     ui::UseProgramStyle();
     ui::UseProgramIcon();
@@ -76,7 +74,6 @@ int main(int argc, char** argv)
     // Ties the windows to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(KELVANE_APP_ID));
 
-    fonts.Wait();
     ui::CreateForms();
     boxes.SetParent(ui::MainForm);
     ui::MainForm->show();

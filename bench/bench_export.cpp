@@ -194,6 +194,9 @@ int main(int argc, char** argv)
         sheetMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 
         // Yardstick: the same texts drawn one by one, 40 rows a page.
+        std::vector<exports::WindGrid> grids;
+        for (int w = 0; w < crib.RowCount(); ++w)
+            grids.push_back(crib.Grid(w));
         start = Clock::now();
         {
             QBuffer buffer;
@@ -202,7 +205,7 @@ int main(int argc, char** argv)
             QPainter painter(&writer);
             painter.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
             int line = 0;
-            for (const exports::WindGrid& row : crib.rows)
+            for (const exports::WindGrid& row : grids)
                 for (int r = 1; r < row.grid.RowCount(); ++r) {
                     if (++line % 40 == 0)
                         writer.newPage();

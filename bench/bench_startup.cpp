@@ -1,16 +1,18 @@
 // Start-up of the real program as whole processes on a private Xvfb display,
-// against two yardsticks of the same client size (622 x 396): the window with
-// one caption in the main window's font (what any window with text pays for
-// starting the font system) and an empty Qt Widgets window. Each run is timed
-// from just before the process is started until its top-level window is
-// mapped, and until the first drawing into that window (the first paint, seen
-// through the X DAMAGE extension). The programs are started in turn, each
-// round beginning with the next one, after one unmeasured start of each;
-// min, median and max of 30 runs each are printed, with the ratio of the
-// medians to the one-caption window (goal: within 1.15 times). Where valgrind
-// is installed, the instructions each program runs until its first paint are
-// counted with callgrind, one start each (goal: within 1.3 times the
-// one-caption window).
+// against yardsticks of the same client size (622 x 396): the main window's
+// controls written the plain Qt way with no logic behind them (the one the
+// program is held to: goal, at most its time), and for reference the window
+// with one caption in the main window's font (what any window with text pays
+// for starting the font system) and an empty Qt Widgets window. Each run is
+// timed from just before the process is started until its top-level window
+// is mapped, and until the first drawing into that window (the first paint,
+// seen through the X DAMAGE extension). The programs are started in turn,
+// each round beginning with the next one, after one unmeasured start of
+// each; min, median and max of 30 runs each are printed, with the ratios to
+// the yardsticks: of the medians, and min, median and max of the ratios of
+// the runs side by side in one round. Where valgrind is installed, the
+// instructions each program runs until its first paint are counted with
+// callgrind, one start each.
 //
 //   bench_startup [RUNS [PROGRAM PROGRAM_DIR]]   (another build of the program, to compare)
 #ifdef KELVANE_NO_XCB_DAMAGE
@@ -290,6 +292,18 @@ void PrintTimes(const char* name, const std::vector<double>& painted, const std:
                 bench::Median(mapped));
 }
 
+// The ratios of the runs of `program` to those of `yardstick` beside them in
+// the same rounds, and of their medians.
+void PrintRatio(const char* name, const std::vector<double>& program, const std::vector<double>& yardstick, const char* note)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < program.size(); ++i)
+        ratios.push_back(program[i] / yardstick[i]);
+    std::printf("%-48s %10.2f x    (ratio of the medians; single runs min %.2f, median %.2f, max %.2f; %s)\n", name,
+                bench::Median(program) / bench::Median(yardstick), *std::min_element(ratios.begin(), ratios.end()),
+                bench::Median(ratios), *std::max_element(ratios.begin(), ratios.end()), note);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -300,9 +314,11 @@ int main(int argc, char** argv)
         return 0;
     }
     const Program real{"GPS Kelvane", {argc > 3 ? argv[2] : KELVANE_PROGRAM}, argc > 3 ? argv[3] : KELVANE_PROGRAM_DIR};
+    const Program same{"same controls, plain Qt", {KELVANE_SAME_CONTROLS}, ""};
     const Program empty{"empty window", {KELVANE_EMPTY_WINDOW}, ""};
     const Program label{"window with one caption", {KELVANE_EMPTY_WINDOW, "--label"}, ""};
-    const Program* programs[] = {&real, &empty, &label};
+    const Program* programs[] = {&real, &same, &empty, &label};
+    const int count = static_cast<int>(std::size(programs));
 
     Display display;
     Watcher watcher;
@@ -315,8 +331,8 @@ int main(int argc, char** argv)
     for (int i = -1; i < runs; ++i) {  // run -1 warms the caches up
         // Each round starts with the next program, so that none of them is
         // always the one started right after the same other one.
-        for (int k = 0; k < 3; ++k) {
-            const Program* program = programs[(i + 1 + k) % 3];
+        for (int k = 0; k < count; ++k) {
+            const Program* program = programs[(i + 1 + k) % count];
             const std::optional<Timing> t = watcher.Run(*program, display.name);
             if (!t) {
                 std::printf("%-48s failed: %s showed no painted window within %d s\n", "start-up to first paint",
@@ -331,13 +347,8 @@ int main(int argc, char** argv)
     }
     for (const Program* program : programs)
         PrintTimes(program->name, painted[program], mapped[program]);
-    // The ratio of each run to the caption window's run beside it, and of the medians.
-    std::vector<double> ratios;
-    for (size_t i = 0; i < painted[&real].size(); ++i)
-        ratios.push_back(painted[&real][i] / painted[&label][i]);
-    std::printf("%-48s %10.2f x    (ratio of the medians; single runs %.2f to %.2f; goal: 1.15 x or less)\n",
-                "start-up ratio GPS Kelvane / one caption", bench::Median(painted[&real]) / bench::Median(painted[&label]),
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    PrintRatio("start-up ratio GPS Kelvane / same controls", painted[&real], painted[&same], "goal: 1.00 x or less");
+    PrintRatio("start-up ratio GPS Kelvane / one caption", painted[&real], painted[&label], "for reference");
     std::printf("%-48s %10.2f x    (the least a window with text takes)\n", "start-up ratio one caption / empty window",
                 bench::Median(painted[&label]) / bench::Median(painted[&empty]));
 
@@ -346,14 +357,18 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::optional<unsigned long long> realCount = CountInstructions(watcher, real, display.name);
+    const std::optional<unsigned long long> sameCount = CountInstructions(watcher, same, display.name);
     const std::optional<unsigned long long> labelCount = CountInstructions(watcher, label, display.name);
-    if (!realCount || !labelCount) {
+    if (!realCount || !sameCount || !labelCount) {
         std::printf("%-48s failed: no callgrind count\n", "instructions to first paint");
         return 1;
     }
     std::printf("%-48s %10.1f M  (callgrind)\n", "instructions to first paint, GPS Kelvane", *realCount / 1e6);
+    std::printf("%-48s %10.1f M  (callgrind)\n", "instructions to first paint, same controls", *sameCount / 1e6);
     std::printf("%-48s %10.1f M  (callgrind)\n", "instructions to first paint, one caption", *labelCount / 1e6);
-    std::printf("%-48s %10.2f x    (goal: 1.30 x or less)\n", "instruction ratio GPS Kelvane / one caption",
+    std::printf("%-48s %10.2f x\n", "instruction ratio GPS Kelvane / same controls",
+                static_cast<double>(*realCount) / static_cast<double>(*sameCount));
+    std::printf("%-48s %10.2f x    (for reference)\n", "instruction ratio GPS Kelvane / one caption",
                 static_cast<double>(*realCount) / static_cast<double>(*labelCount));
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "gps/client.h"
 #include "gps/fix.h"
 #include "gps/fixfilter.h"
-#include "gps/linkmaker.h"
 #include "gps/source.h"
 #include "platform/convert.h"
 
@@ -69,8 +68,7 @@ std::optional<gps::PositionTexts> CalcFull::ReadGpsFix(int format, QString& why)
 
     std::optional<gps::Fix> fix;
     {
-        // This tool links the links; it loads no module.
-        gps::SetLinks(gps::LinkedLinks());
+        // The links' plugin is linked in (kelvane_gps): no module is loaded.
         gps::Client client;
         QEventLoop loop;
         std::optional<gps::Fix> last;

@@ -10,21 +10,29 @@
 #include "export/degrees.h"
 #include "export/positionfiles.h"
 #include "geodesy/bearings.h"
+#include "geo/position.h"
 #include "geo/real48.h"
 #include "install/programdir.h"
+#include "nmeaout/marksentences.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/version.h"
+#include "racelog/log.h"
+#include "setup/setup.h"
+#include "share/positionsjson.h"
 
 #include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -44,11 +52,13 @@ namespace {
 
 const char kUsage[] =
     "usage: kelvane-calc COURSEFILE --wind DEG --reference NAME --length VALUE --lat TEXT --lon TEXT\n"
-    "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx|pdf] [--output-file FILE]\n"
+    "                    [--unit m|nm] [--format ddm|dms] [--output grid|csv|gpx|pdf|nmea|json] [--output-file FILE]\n"
     "                    [--bearings [--variation TEXT]]\n"
     "       kelvane-calc COURSEFILE --wind FROM:TO:STEP ... (every wind of the range)\n"
     "       kelvane-calc COURSEFILE --lengths [--unit m|nm]\n"
+    "       kelvane-calc --setup FILE.kvset [COURSEFILE] [options] (inputs from a saved set-up)\n"
     "       kelvane-calc --gps [SOURCE] [--baud N] [--gps-timeout SECONDS] [--format ddm|dms]\n"
+    "       kelvane-calc --log [DAY]\n"
     "       kelvane-calc --help | --version\n";
 
 const char kDescription[] =
@@ -59,7 +69,7 @@ const char kDescription[] =
     "range, a position that cannot be written (beyond a pole) or a file that\n"
     "cannot be written exits with status 1, and nothing is written.";
 
-const QStringList kOutputs = {"grid", "csv", "gpx", "pdf"};
+const QStringList kOutputs = {"grid", "csv", "gpx", "pdf", "nmea", "json"};
 const QStringList kUnits = {"m", "nm"};       // course::LengthItems' unit
 const QStringList kFormats = {"ddm", "dms"};  // the position text format
 
@@ -80,6 +90,23 @@ QStringList JoinGpsSource(const QStringList& args)
             joined << QStringLiteral("--gps=") + args[++i];
         else
             joined << QStringLiteral("--gps=");
+    }
+    return joined;
+}
+
+// "--log" takes an optional DAY: a following argument of the form
+// YYYY-MM-DD is it; "--log" alone becomes "--log=" (today).
+QStringList JoinLogDay(const QStringList& args)
+{
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    QStringList joined;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("--log"))
+            joined << args[i];
+        else if (i + 1 < args.size() && day.match(args[i + 1]).hasMatch())
+            joined << QStringLiteral("--log=") + args[++i];
+        else
+            joined << QStringLiteral("--log=");
     }
     return joined;
 }
@@ -192,18 +219,24 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
         if (const std::optional<QString> gpsError = full->ReadGpsInputs(parser, o))
             return gpsError;
     const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty() && parser.isSet(o.gps)) {
+    in.setupFile = parser.value(o.setup);
+    if (parser.isSet(o.setup) && in.setupFile.isEmpty())
+        return QStringLiteral("--setup needs a file name");
+    in.given = {parser.isSet(o.wind), parser.isSet(o.reference), parser.isSet(o.length), parser.isSet(o.latitude),
+                parser.isSet(o.longitude), parser.isSet(o.unit), parser.isSet(o.format)};
+    if (positional.isEmpty() && parser.isSet(o.gps) && in.setupFile.isEmpty()) {
         for (const QCommandLineOption* option : o.All())
             if (option != &o.gps && option != &o.baud && option != &o.gpsTimeout && option != &o.format && parser.isSet(*option))
                 return QStringLiteral("--gps without COURSEFILE takes only --baud, --gps-timeout and --format");
         in.gpsOnly = true;
         return std::nullopt;
     }
-    if (positional.isEmpty())
+    if (positional.isEmpty() && in.setupFile.isEmpty())
         return QStringLiteral("missing COURSEFILE");
     if (positional.size() > 1)
         return QStringLiteral("more than one COURSEFILE: ") + positional[1];
-    in.courseFile = positional[0];
+    in.courseFile = positional.value(0);
+    in.courseFileGiven = !positional.isEmpty();
 
     in.lengths = parser.isSet(o.lengths);
     if (in.lengths) {
@@ -213,7 +246,7 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
         return std::nullopt;
     }
     for (const QCommandLineOption* option : o.RequiredOptions())
-        if (!parser.isSet(*option))
+        if (!parser.isSet(*option) && in.setupFile.isEmpty())
             return QStringLiteral("missing --") + option->names().constLast();
     in.bearings = parser.isSet(o.bearings);
     if (parser.isSet(o.variation)) {
@@ -225,6 +258,10 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
         return QStringLiteral("--bearings takes --output grid or csv");
     if (in.bearings && parser.value(o.wind).contains(QLatin1Char(':')))
         return QStringLiteral("--bearings takes one --wind, not a range");
+    if (in.output == Output::Nmea && parser.value(o.wind).contains(QLatin1Char(':')))
+        return QStringLiteral("--output nmea takes one --wind, not a range");
+    if (in.output == Output::Json && parser.value(o.wind).contains(QLatin1Char(':')))
+        return QStringLiteral("--output json takes one --wind, not a range");
     in.outputFile = parser.value(o.outputFile);
     if (parser.isSet(o.outputFile) && in.outputFile.isEmpty())
         return QStringLiteral("--output-file needs a file name");
@@ -301,10 +338,12 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
         case Output::Grid: WriteWindBlocks(crib, false, out); break;
         case Output::Csv: WriteWindBlocks(crib, true, out); break;
         case Output::Gpx: exports::WriteCribSheetGpx(info, crib, out); break;
+        case Output::Nmea: break;  // refused with a range before this
         case Output::Pdf:
             if (full)
                 full->WriteCribSheetPdf(info, crib, out);
             break;
+        case Output::Json: break;  // refused with a range before this
         }
     };
     try {
@@ -323,6 +362,25 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
     return kExitOk;
 }
 
+// The result as the window would publish it after Calculate.
+calc::ShownResult ShownOf(const ToolInputs& in, const course::CourseData& data, const calc::GridModel& grid)
+{
+    calc::ShownResult shown;
+    shown.origin = calc::ShownResult::Origin::Calculate;
+    shown.inputs = {in.texts.wind,   data.CourseHeader.value(course::kCourseTitle), in.texts.reference, in.texts.length,
+                    in.texts.latitude, in.texts.longitude};
+    shown.courseHeader = data.CourseHeader;
+    shown.distanceUnit = in.texts.unit;
+    shown.positionFormat = in.texts.format;
+    shown.grid = grid;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        shown.latitudes.append(geo::ReadShownDegrees(grid.Cell(1, r), false, in.texts.format).value_or(qQNaN()));
+        shown.longitudes.append(geo::ReadShownDegrees(grid.Cell(2, r), true, in.texts.format).value_or(qQNaN()));
+    }
+    shown.calculatedAt = QDateTime::currentDateTimeUtc();
+    return shown;
+}
+
 // The output's bytes for one wind; throws exports::ExportError for a
 // position that cannot be written.
 QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, const calc::GridModel& grid, FullParts* full)
@@ -331,6 +389,8 @@ QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, con
     case Output::Grid: return exports::GridTsv(grid).toUtf8();
     case Output::Csv: return exports::GridCsv(grid).toUtf8();
     case Output::Gpx: return exports::PositionsGpx(Info(in, data, in.texts.wind), grid);
+    case Output::Nmea: return nmeaout::MakeMarkSentences(grid, data.CourseHeader.value(course::kCourseTitle)).Bytes();
+    case Output::Json: return share::PositionsJson(ShownOf(in, data, grid));
     case Output::Pdf:
         if (full)
             return full->ResultSheetPdf(Info(in, data, in.texts.wind), grid, data);
@@ -370,6 +430,7 @@ namespace {
 void RefuseProgramFiles(const ToolInputs& in)
 {
     plat::RefuseSameFile(in.outputFile, in.courseFile, QStringLiteral("the course file"));
+    plat::RefuseSameFile(in.outputFile, in.setupFile, QStringLiteral("the set-up file"));
     QStringList lists{course::kSetupFileName, install::UserProgramDir() + QLatin1Char('/') + course::kSetupFileName};
     if (const QByteArray own = OwnFolder(); !own.isEmpty())
         lists << QFile::decodeName(own) + QLatin1Char('/') + course::kSetupFileName;
@@ -408,21 +469,74 @@ std::optional<int> RefuseUnfaithfulNames(int argc, char** argv, const ToolInputs
 }
 
 // ---------------------------------------------------------------------------
+// Set-ups
+
+// Reads the set-up and puts its inputs where the command line gives none,
+// and its course into `data` when there is no COURSEFILE. Returns the
+// message of a refused set-up.
+std::optional<QString> ApplySetup(ToolInputs& in, course::CourseData& data)
+{
+    setup::Setup saved;
+    try {
+        saved = setup::ReadSetupFile(in.setupFile);
+    } catch (const plat::Error& e) {
+        return e.text();
+    }
+    const auto take = [](bool given, QString& text, const QString& stored) {
+        if (!given)
+            text = stored;
+    };
+    take(in.given.wind, in.texts.wind, saved.wind);
+    take(in.given.reference, in.texts.reference, saved.reference);
+    take(in.given.length, in.texts.length, saved.length);
+    take(in.given.latitude, in.texts.latitude, saved.latitude);
+    take(in.given.longitude, in.texts.longitude, saved.longitude);
+    if (!in.given.unit)
+        in.texts.unit = saved.unit;
+    if (!in.given.format)
+        in.texts.format = saved.format;
+    if (in.courseFileGiven)
+        return std::nullopt;
+
+    // A relative path is taken from the working directory.
+    const QString path = setup::CourseFilePath(saved, QDir::currentPath());
+    switch (setup::CompareCourseFile(saved, QDir::currentPath())) {
+    case setup::CourseFileState::Same: break;
+    case setup::CourseFileState::Missing:
+        Write(stderr, QStringLiteral("kelvane-calc: the course file \"%1\" is missing; using the course the set-up holds\n").arg(path));
+        break;
+    case setup::CourseFileState::Changed:
+        Write(stderr, QStringLiteral("kelvane-calc: the course file \"%1\" has changed since the set-up was saved; using the "
+                                     "course the set-up holds\n")
+                          .arg(path));
+        break;
+    }
+    data = std::move(saved.course);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
 
 int Run(ToolInputs& in, FullParts* full)
 {
     if (full && in.gpsOnly)
         return full->RunGpsOnly(in);
 
-    course::CourseReadResult read;
-    try {
-        read = course::ReadCourseFile(in.courseFile);
-    } catch (const plat::FileError& e) {
-        return Refuse(e.text());
+    course::CourseData data;
+    if (!in.setupFile.isEmpty())
+        if (const std::optional<QString> refused = ApplySetup(in, data))
+            return Refuse(*refused);
+    if (in.courseFileGiven) {
+        course::CourseReadResult read;
+        try {
+            read = course::ReadCourseFile(in.courseFile);
+        } catch (const plat::FileError& e) {
+            return Refuse(e.text());
+        }
+        if (!read.ok)
+            return Refuse(read.message);
+        data = std::move(read.data);
     }
-    if (!read.ok)
-        return Refuse(read.message);
-    const course::CourseData& data = read.data;
     if (!in.outputFile.isEmpty())
         RefuseProgramFiles(in);  // throws plat::FileError, caught in RunTool
 
@@ -492,6 +606,29 @@ int Run(ToolInputs& in, FullParts* full)
     return kExitOk;
 }
 
+// --log [DAY]: the race log's records of that day as CSV on standard output.
+int RunLog(const QCommandLineParser& parser, const OptionSet& o)
+{
+    for (const QCommandLineOption* option : o.All())
+        if (option != &o.log && parser.isSet(*option))
+            return UsageError(QStringLiteral("--log takes no other option"));
+    if (!parser.positionalArguments().isEmpty())
+        return UsageError(QStringLiteral("--log takes no COURSEFILE"));
+    const QString text = parser.value(o.log);
+    const QDate day = text.isEmpty() ? QDate::currentDate() : QDate::fromString(text, Qt::ISODate);
+    if (!day.isValid() || (!text.isEmpty() && text.size() != 10))
+        return UsageError(QStringLiteral("--log takes a day YYYY-MM-DD, not ") + text);
+    const QString programDir = install::FindProgramDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    try {
+        racelog::Log log;
+        log.Open(racelog::LogFilePath(programDir), racelog::Log::Access::ReadOnly);
+        Write(stdout, log.DayCsv(day));
+    } catch (const racelog::LogError& e) {
+        return Fail(QStringLiteral("kelvane-calc: ") + e.text());
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunTool(int argc, char** argv, FullParts* full, HandOver handOver)
@@ -511,8 +648,10 @@ int RunTool(int argc, char** argv, FullParts* full, HandOver handOver)
     options.AddTo(parser);
 
     ToolInputs inputs;
-    if (!parser.parse(JoinGpsSource(args)))
+    if (!parser.parse(JoinLogDay(JoinGpsSource(args))))
         return UsageError(parser.errorText());
+    if (parser.isSet(options.log) && !parser.isSet(options.help) && !parser.isSet(options.version))
+        return RunLog(parser, options);
     if (!full && AsksForGps(parser, options))
         return handOver(argv, QStringLiteral("GPS reader"));
     if (const std::optional<QString> error = ReadInputs(parser, options, inputs, full))

@@ -2,10 +2,12 @@
 //
 //   kelvane-calc COURSEFILE --wind DEG|FROM:TO:STEP --reference NAME --length VALUE
 //                --lat TEXT --lon TEXT [--unit m|nm] [--format ddm|dms]
-//                [--output grid|csv|gpx|pdf] [--output-file FILE]
+//                [--output grid|csv|gpx|pdf|nmea|json] [--output-file FILE]
 //                [--bearings [--variation TEXT]]
 //   kelvane-calc COURSEFILE --lengths [--unit m|nm]
+//   kelvane-calc --setup FILE.kvset [COURSEFILE] [any option above]
 //   kelvane-calc --gps [SOURCE] [--baud N] [--gps-timeout SECONDS] [--format ddm|dms]
+//   kelvane-calc --log [DAY]
 //   kelvane-calc --help | --version
 //
 // --gps prints the current fix of a GPS source as the two position texts of
@@ -13,6 +15,10 @@
 // "--lon gps" take the reference position from the fix as those texts, as
 // if they were typed. No such fixes within the timeout, or a source that
 // cannot be reached: a message on stderr and exit status 3.
+//
+// --log prints the race log's records of a local day (YYYY-MM-DD, default
+// today) as CSV (racelog::RecordsCsv), from the log of the program
+// directory as the program finds it (install::FindProgramDir), read-only.
 //
 // The inputs are judged by the shared input checks (calc::CheckInputSet), in
 // the window's order (course file, wind, reference, length, latitude,
@@ -38,6 +44,11 @@
 // printed sheets, Qt Gui and the GPS (calcfull.h), which kelvane-calc runs
 // in its place for --output pdf and for every command line that asks for
 // the GPS.
+//
+// --setup takes every input from a saved set-up; options given too
+// override it, and so does COURSEFILE. Without COURSEFILE the course is the
+// one the set-up stores; when the file at its path is missing or changed, a
+// note on stderr says so and the stored course is used all the same.
 //
 // A new option: declare it in OptionSet, read it into ToolInputs in
 // ReadInputs, add it to kUsage; the help lists it from its declaration.
@@ -76,7 +87,7 @@ constexpr int kExitRefused = 2;  // a refused input or a usage error
 constexpr int kExitNoFix = 3;    // no GPS fix in time, or the GPS source cannot be reached
 
 // The values of the choice options, each at the index of its meaning.
-enum class Output { Grid, Csv, Gpx, Pdf };
+enum class Output { Grid, Csv, Gpx, Pdf, Nmea, Json };
 
 // Every option of the tool, declared once: the parser, the help text and
 // ReadInputs use these.
@@ -99,8 +110,10 @@ struct OptionSet {
                               "table as CSV; gpx: a GPX 1.1 file with one waypoint per buoy and a route; pdf: the "
                               "printed sheet, or for a wind range the crib sheet (needs --output-file). With a "
                               "wind range, grid and csv give a block per wind headed \"Wind 045\", gpx a waypoint "
-                              "per buoy and wind named \"NAME W045\"",
-                              "grid|csv|gpx|pdf"};
+                              "per buoy and wind named \"NAME W045\"; nmea: NMEA 0183 WPL sentences, one per buoy, and "
+                              "RTE sentences of the course (one wind only); json: the positions with bearings and distances from the "
+                              "reference buoy, as the share server's positions.json (one wind only)",
+                              "grid|csv|gpx|pdf|nmea|json"};
     QCommandLineOption outputFile{"output-file", "write the output to FILE (whole, or not at all) instead of standard output",
                                   "FILE"};
     QCommandLineOption lengths{"lengths", "list the lengths the course offers, one a line"};
@@ -117,6 +130,14 @@ struct OptionSet {
                            "SOURCE"};
     QCommandLineOption baud{"baud", "baud rate of a serial GPS device (default 4800)", "N"};
     QCommandLineOption gpsTimeout{"gps-timeout", "longest wait for a GPS fix (default 10)", "SECONDS"};
+    QCommandLineOption setup{"setup",
+                             "take the course and every input from a saved set-up; options given too override it, "
+                             "COURSEFILE the stored course",
+                             "FILE.kvset"};
+    QCommandLineOption log{"log",
+                           "print the race log's records of DAY (YYYY-MM-DD, local time; default today) as CSV, "
+                           "from racelog.db in the program directory",
+                           "DAY"};
 
     // The inputs of a calculation, which --lengths does not take.
     QList<const QCommandLineOption*> CalculationOptions() const
@@ -134,14 +155,15 @@ struct OptionSet {
     QList<const QCommandLineOption*> All() const
     {
         return {&help,   &version, &wind,    &reference, &length,     &latitude,  &longitude,
-                &unit,   &format,  &output,  &outputFile, &lengths, &bearings, &variation, &gps, &baud, &gpsTimeout};
+                &unit,   &format,  &output,  &outputFile, &lengths, &bearings, &variation, &gps, &baud, &gpsTimeout,
+                &setup, &log};
     }
 
     void AddTo(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option : All())
             parser.addOption(*option);
-        parser.addPositionalArgument("COURSEFILE", "a course file (*.crs)");
+        parser.addPositionalArgument("COURSEFILE", "a course file (*.crs); with --setup, optional");
     }
 };
 
@@ -160,6 +182,12 @@ struct ToolInputs {
     bool gpsOnly = false;       // --gps without COURSEFILE: print the fix
     bool latitudeFromGps = false;
     bool longitudeFromGps = false;
+    // --setup: the file, and which of its inputs the command line overrides.
+    QString setupFile;
+    bool courseFileGiven = false;
+    struct {
+        bool wind, reference, length, latitude, longitude, unit, format;
+    } given{};
 };
 
 // The GPS reader and the printed sheets, which only kelvane-calc-full links

@@ -6,8 +6,10 @@
 // about whether a result is shown.
 #pragma once
 
+#include "calc/calculation.h"
 #include "calc/grid.h"
 #include "calc/undo.h"
+#include "geo/real48.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,9 +43,16 @@ struct ShownResult {
     GridModel grid;
     // The grid's position texts read back, in signed degrees, entry k for
     // grid row k + 1: what a plotter given these degrees shows is what the
-    // grid shows.
+    // grid shows. NaN for a text that cannot be read (a latitude beyond a
+    // pole). Longitudes past 180 stay as the grid shows them (181, not -179).
     QList<double> latitudes;
     QList<double> longitudes;
+
+    // What the calculation handed out beside the grid (its Real48 positions
+    // and plane polars) and the course length it used, for the flat-earth
+    // differences; Undo gives back those of its calculation.
+    BuoyPositions computed;
+    geo::Real48 lengthNM;
 
     // When the calculation ran (UTC); for Undo, the time of the calculation
     // it brought back.
@@ -51,7 +60,8 @@ struct ShownResult {
 
     // The result this one replaced on screen at its Calculate (what Undo
     // would have brought back then), for the moves of the buoys; null when
-    // there was none.
+    // there was none or Undo was disabled. For Undo, the one its calculation
+    // replaced. Its own `replaced` is always null: no chain grows.
     QSharedPointer<const ShownResult> replaced;
 
     bool IsShown() const { return origin != Origin::None; }

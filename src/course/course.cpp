@@ -255,33 +255,38 @@ QStringList CourseData::BuoyNames() const
 
 QString AbsoluteCoursePath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
 
-CourseReadResult ReadCourseFile(const QString& path)
+CourseReadResult ReadCourseLines(const QStringList& lines)
 {
-    const QString absolute = AbsoluteCoursePath(path);
-    const QString prefix = QStringLiteral("Coursefile: ") + absolute;
-    const QStringList lines = plat::LoadTextFile(absolute);
-
     CourseReadResult result;
     if (lines.size() < kHeaderLineCount) {
-        result.message = prefix + QStringLiteral(" contains a bad header");
+        result.message = QStringLiteral("a bad header");
         return result;
     }
     try {
         CourseCheck check(lines);
         check.CheckCounts();
         if (lines.size() < kHeaderLineCount + kRecordLineCount * check.Records()) {
-            result.message = prefix + QStringLiteral(" contains bad data");
+            result.message = QStringLiteral("bad data");
             return result;
         }
         check.CheckRest();
     } catch (const BadData& bad) {
-        result.message = prefix + QStringLiteral(" contains bad data: ") + bad.what;
+        result.message = QStringLiteral("bad data: ") + bad.what;
         return result;
     }
 
     result.ok = true;
     result.data.CourseHeader = lines.mid(0, kHeaderLineCount);
     result.data.CoursePoints = lines.mid(kHeaderLineCount);
+    return result;
+}
+
+CourseReadResult ReadCourseFile(const QString& path)
+{
+    const QString absolute = AbsoluteCoursePath(path);
+    CourseReadResult result = ReadCourseLines(plat::LoadTextFile(absolute));
+    if (!result.ok)
+        result.message = QStringLiteral("Coursefile: ") + absolute + QStringLiteral(" contains ") + result.message;
     return result;
 }
 

@@ -62,6 +62,10 @@ struct CourseData {
     const QString& PointLine(int record, PointField field) const;
     // The names of the buoys (not the extra points), in file order.
     QStringList BuoyNames() const;
+    // Every line of the course, header first, as the file held them.
+    QStringList Lines() const { return CourseHeader + CoursePoints; }
+
+    friend bool operator==(const CourseData&, const CourseData&) = default;
 };
 
 // Outcome of reading a course file.
@@ -82,5 +86,11 @@ QString AbsoluteCoursePath(const QString& path);
 // step of 0 or less, no length offered) gives one message naming the file and
 // the fault. Throws plat::FileError when the file cannot be opened or read.
 CourseReadResult ReadCourseFile(const QString& path);
+
+// Checks the lines of a course held elsewhere (a saved set-up) as
+// ReadCourseFile checks a file's lines. The message is what follows
+// "contains " in ReadCourseFile's messages: "a bad header", "bad data" or
+// "bad data: <the fault>".
+CourseReadResult ReadCourseLines(const QStringList& lines);
 
 }  // namespace course

@@ -310,6 +310,13 @@ QString EnterProgramDir(const QString& version)
     return EnterProgramDir(QCoreApplication::applicationDirPath(), version);
 }
 
+QString FindProgramDir(const QString& executableDir)
+{
+    if (IsFile(course::kSetupFileName) || InstalledDataDir(executableDir).isEmpty())
+        return QDir::currentPath();
+    return UserProgramDir();
+}
+
 void CarryOverOldSettings(const QString& configDir)
 {
     const QString settingsPath = configDir + QLatin1Char('/') + kProgramName + QLatin1Char('/') + kProgramName +

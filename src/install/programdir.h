@@ -57,6 +57,10 @@ QString EnterProgramDir(const QString& executableDir, const QString& version);
 // when the working directory holds no "Setup.dat".
 QString EnterProgramDir(const QString& version);
 
+// The program directory by the same rule, without creating, preparing or
+// entering anything: for tools that only read its files (the race log).
+QString FindProgramDir(const QString& executableDir);
+
 // Settings of earlier versions were kept in `configDir`/Kelvane/GPS Kelvane.conf:
 // when that file is there and the present one is not, its values are copied
 // into `configDir`/gps-kelvane/gps-kelvane.conf. The old file is left.

@@ -7,7 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLibrary>
+#include <QJsonObject>
+#include <QPluginLoader>
 
 #include <memory>
 #include <vector>
@@ -17,15 +18,15 @@ namespace plat {
 namespace {
 
 struct Module {
-    QLibrary* library = nullptr;  // loaded, kept in Loaded()
+    QObject* instance = nullptr;  // from a loader kept in Loaded()
     QString error;
 };
 
 // Every module loaded, for the rest of the program: it is never unloaded,
 // also when another folder is chosen.
-std::vector<std::unique_ptr<QLibrary>>& Loaded()
+std::vector<std::unique_ptr<QPluginLoader>>& Loaded()
 {
-    static std::vector<std::unique_ptr<QLibrary>> loaded;
+    static std::vector<std::unique_ptr<QPluginLoader>> loaded;
     return loaded;
 }
 
@@ -49,7 +50,19 @@ QStringList Candidates(const QString& fileName)
     return {own.filePath(fileName), QDir::cleanPath(own.filePath(QStringLiteral(KELVANE_MODULES_FROM_BIN "/") + fileName))};
 }
 
-Module Load(const QString& fileName)
+QString Iid(const QJsonObject& metaData) { return metaData.value(QLatin1String("IID")).toString(); }
+
+// The plugin linked into this program that implements `iid`, if any.
+QObject* StaticInstance(const char* iid)
+{
+    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) {
+        if (Iid(plugin.metaData()) == QLatin1String(iid))
+            return plugin.instance();
+    }
+    return nullptr;
+}
+
+Module Load(const QString& fileName, const char* iid)
 {
     Module module;
     QString path;
@@ -63,28 +76,37 @@ Module Load(const QString& fileName)
         module.error = QStringLiteral("module %1 is not installed").arg(fileName);
         return module;
     }
-    // A file cut short would end the program with a bus error once mapped.
+    // A file cut short would end the program with a bus error once mapped,
+    // and the plugin loader maps it already to read its metadata.
     QString damage;
     if (!ElfFileIsWhole(path, &damage)) {
         module.error = QStringLiteral("module %1 cannot be loaded (%2)").arg(fileName, damage);
         return module;
     }
+    const QString otherVersion =
+        QStringLiteral("module %1 is not the one of version %2").arg(QDir::toNativeSeparators(path), QLatin1String(kProgramVersion));
+    auto loader = std::make_unique<QPluginLoader>(path);
     // Every symbol resolved now, so that a module that does not fit this
     // program fails here with the linker's reason, not later.
-    auto library = std::make_unique<QLibrary>(path);
-    library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!library->load()) {
-        module.error = QStringLiteral("module %1 cannot be loaded (%2)").arg(fileName, library->errorString());
+    loader->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    // The interface id is read from the metadata, before the module's code
+    // is loaded; a file without metadata is refused by load() with Qt's reason.
+    const QJsonObject metaData = loader->metaData();
+    if (!metaData.isEmpty() && Iid(metaData) != QLatin1String(iid)) {
+        module.error = otherVersion;
         return module;
     }
-    const auto version = reinterpret_cast<ModuleVersionFunction>(library->resolve(kModuleVersionSymbol));
-    if (!version || QLatin1String(version()) != QLatin1String(kProgramVersion)) {
-        module.error = QStringLiteral("module %1 is not the one of version %2").arg(QDir::toNativeSeparators(path), QLatin1String(kProgramVersion));
-        library->unload();
+    if (!loader->load()) {
+        module.error = QStringLiteral("module %1 cannot be loaded (%2)").arg(fileName, loader->errorString());
         return module;
     }
-    module.library = library.get();
-    Loaded().push_back(std::move(library));
+    QObject* instance = loader->instance();
+    if (!instance || !instance->qt_metacast(iid)) {
+        module.error = otherVersion;
+        return module;
+    }
+    module.instance = instance;
+    Loaded().push_back(std::move(loader));
     return module;
 }
 
@@ -96,15 +118,16 @@ void SetModuleFolder(const QString& folder)
     Tried().clear();
 }
 
-QFunctionPointer ModuleEntry(const QString& fileName, const char* symbol, QString* error)
+QObject* ModuleInstance(const QString& fileName, const char* iid, QString* error)
 {
+    if (QObject* linked = StaticInstance(iid))
+        return linked;
     auto found = Tried().find(fileName);
     if (found == Tried().end())
-        found = Tried().insert(fileName, Load(fileName));
-    QFunctionPointer entry = found->library ? found->library->resolve(symbol) : nullptr;
-    if (!entry && error)
-        *error = found->library ? QStringLiteral("module %1 has no entry %2").arg(fileName, QLatin1String(symbol)) : found->error;
-    return entry;
+        found = Tried().insert(fileName, Load(fileName, iid));
+    if (!found->instance && error)
+        *error = found->error;
+    return found->instance;
 }
 
 }  // namespace plat

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -69,9 +67,6 @@ private:
 
 namespace {
 
-const char kNavigationMenu[] = "&Navigation";
-const char kHelpMenu[] = "&Help";
-
 QTableView* NewTable(QWidget* parent, QAbstractItemModel* model)
 {
     auto* view = new QTableView(parent);
@@ -89,56 +84,17 @@ QTableView* NewTable(QWidget* parent, QAbstractItemModel* model)
     return view;
 }
 
-// The main window's "&Navigation" menu, made in front of "&Help" when it is
-// not there yet.
-QMenu* NavigationMenu(TMainForm* main)
-{
-    QMenuBar* bar = main->menuBar();
-    QAction* help = nullptr;
-    for (QAction* action : bar->actions()) {
-        if (!action->menu())
-            continue;
-        if (action->menu()->title() == QLatin1String(kNavigationMenu))
-            return action->menu();
-        if (action->menu()->title() == QLatin1String(kHelpMenu))
-            help = action;
-    }
-    auto* menu = new QMenu(QString::fromLatin1(kNavigationMenu), bar);
-    if (help)
-        bar->insertMenu(help, menu);
-    else
-        bar->addMenu(menu);
-    return menu;
-}
-
-bool SameRows(const calc::GridModel& a, const calc::GridModel& b)
-{
-    if (a.RowCount() != b.RowCount())
-        return false;
-    for (int r = 1; r < a.RowCount(); ++r)
-        for (int c = 0; c < calc::GridModel::kColumns; ++c)
-            if (a.Cell(c, r) != b.Cell(c, r))
-                return false;
-    return true;
-}
-
-// Follows the main window from its start and keeps what the last
-// calculation leaves for the tables, so that the window shows them again
-// after Undo (which brings that result back) and whenever it is opened.
-// The tables are measured only when the window shows them: while it is
-// closed, a calculation costs no more than before.
+// Follows the main window's shown result, so that the window shows it
+// whenever it is opened. The tables are measured only when the window shows
+// them: while it is closed, a calculation costs no more than before.
 class BearingsTracker : public QObject {
 public:
     explicit BearingsTracker(TMainForm* main) : QObject(main), main_(main)
     {
         setObjectName(QStringLiteral("BearingsTracker"));
-        connect(main, &TMainForm::ResultCalculated, this,
-                [this](const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced,
-                       const calc::BuoyPositions& positions) {
-                    Guarded([&] { Calculated(input, grid, replaced, positions); });
-                });
-        connect(main, &TMainForm::ResultShown, this, [this] { Guarded([this] { Shown(); }); });
-        connect(main, &TMainForm::ResultCleared, this, [this] { Cleared(); });
+        connect(main, &TMainForm::ShownResultChanged, this, [this](const calc::ShownResult& shown) {
+            Guarded([&] { Changed(shown); });
+        });
     }
 
     void Open()
@@ -154,50 +110,15 @@ public:
     TBearingsForm* Form() const { return form_; }
 
 private:
-    struct Record {
-        calc::GridModel grid;
-        QString reference;
-        int format = 0;
-        // The calculation's polars and course length, for the flat-earth
-        // differences; nothing for a grid seen only on the screen.
-        std::optional<calc::BuoyPositions> positions;
-        geo::Real48 lengthNM;
-        QStringList replaced;  // the result before it, of the same course, or empty
-        std::optional<geodesy::Bearings> bearings;
-    };
-
-    void Calculated(const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced,
-                    const calc::BuoyPositions& positions)
+    void Changed(const calc::ShownResult& shown)
     {
-        // All of these share their data with the caller's (Qt's implicit
-        // sharing): nothing is copied here.
-        Record record;
-        record.grid = grid;
-        record.reference = input.reference;
-        record.format = input.format;
-        record.positions = positions;
-        record.lengthNM = input.lengthNM;
-        // Moves only from a result of the same course that Undo would have
-        // brought back (the options have not changed since it was taken).
-        if (!replaced.isEmpty() && calc::SnapshotInputs(replaced).course == main_->CourseEdit->currentText())
-            record.replaced = replaced;
-        last_ = std::move(record);
-        known_ = true;
-    }
-
-    void Shown()
-    {
-        shown_ = true;
-        if (form_ && form_->isVisible())
-            Present();
-    }
-
-    void Cleared()
-    {
-        shown_ = false;
-        known_ = false;
-        if (form_)
+        bearings_.reset();
+        if (!form_)
+            return;
+        if (!shown.IsShown())
             form_->ShowBearings(std::nullopt);
+        else if (form_->isVisible())
+            Present();
     }
 
     // Shows the result in the grid in the window.
@@ -205,47 +126,33 @@ private:
     {
         if (!form_)
             return;
-        if (!shown_) {
+        const calc::ShownResult& shown = main_->Shown();
+        if (!shown.IsShown()) {
             form_->ShowBearings(std::nullopt);
             return;
         }
-        if (!known_) {
-            // Undo, or a result shown while the window was closed: it is
-            // the last calculated one when the grid holds its rows.
-            const calc::GridModel grid = main_->GridContents();
-            if (!last_ || !SameRows(grid, last_->grid)) {
-                Record record;
-                record.grid = grid;
-                record.reference = main_->ReferenceEdit->currentText();
-                record.format = core::State().PositionFormat;
-                last_ = std::move(record);
-            }
-            known_ = true;
-        }
-        if (!last_->bearings)
-            last_->bearings = Measure(*last_);
-        form_->ShowBearings(last_->bearings);
+        if (!bearings_)
+            bearings_ = Measure(shown);
+        form_->ShowBearings(bearings_);
     }
 
-    static geodesy::Bearings Measure(const Record& record)
+    static geodesy::Bearings Measure(const calc::ShownResult& shown)
     {
-        const int format = record.format;
-        const geodesy::ShownResult now = geodesy::ResultFromGrid(record.grid, record.reference, format);
+        const int format = shown.positionFormat;
+        const geodesy::ShownResult now = geodesy::ResultFromGrid(shown.grid, shown.inputs.reference, format);
+        // Moves only from a result of the same course that Undo would have
+        // brought back (the options have not changed since it was taken).
         std::optional<geodesy::ShownResult> before;
-        if (!record.replaced.isEmpty())
-            before = geodesy::ResultFromGrid(calc::SnapshotGrid(record.replaced), calc::SnapshotInputs(record.replaced).reference,
-                                             format);
-        std::optional<QList<geodesy::FlatPolar>> polars;
-        if (record.positions)
-            polars = geodesy::FlatPolars(*record.positions, record.lengthNM);
-        return geodesy::MeasureResult(now, before ? &*before : nullptr, polars ? &*polars : nullptr);
+        if (shown.replaced && shown.replaced->inputs.course == shown.inputs.course)
+            before = geodesy::ResultFromGrid(shown.replaced->grid, shown.replaced->inputs.reference, format);
+        const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(shown.computed, shown.lengthNM);
+        return geodesy::MeasureResult(now, before ? &*before : nullptr, &polars);
     }
 
     TMainForm* main_;
     TBearingsForm* form_ = nullptr;
-    std::optional<Record> last_;
-    bool shown_ = false;  // the grid shows a result
-    bool known_ = false;  // ... and it is last_'s
+    // The tables of main_->Shown(), once measured.
+    std::optional<geodesy::Bearings> bearings_;
 };
 
 }  // namespace
@@ -400,10 +307,10 @@ void TBearingsForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-QAction* AttachBearingsWindow(TMainForm* main)
+QAction* AttachBearingsWindow(TMainForm* main, QMenu* menu)
 {
     auto* tracker = new BearingsTracker(main);
-    QAction* item = NavigationMenu(main)->addAction(QStringLiteral("&Bearings and distances..."));
+    QAction* item = menu->addAction(QStringLiteral("&Bearings and distances..."));
     item->setObjectName(QStringLiteral("ViewBearings"));
     QObject::connect(item, &QAction::triggered, tracker, [tracker] { Guarded([tracker] { tracker->Open(); }); });
     return item;

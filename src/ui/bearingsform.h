@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTabWidget;
 class QTableView;
 
@@ -67,11 +68,11 @@ private:
     QMetaObject::Connection focusWatch_;
 };
 
-// Adds "&Bearings and distances..." to the main window's "&Navigation" menu
-// (made between "&Options" and "&Help" when it is not there yet) and follows
-// the main window's results from now on, so that the window shows the
-// result in the grid whenever it is opened. Returns the menu item.
-QAction* AttachBearingsWindow(TMainForm* main);
+// Adds "&Bearings and distances..." to `menu` (the main window's
+// "&Navigation" menu) and follows the main window's shown result from now
+// on, so that the window shows it whenever it is opened. Returns the menu
+// item.
+QAction* AttachBearingsWindow(TMainForm* main, QMenu* menu);
 
 // The window of `main`, once the menu item has opened it; else null.
 TBearingsForm* BearingsWindow(const TMainForm* main);

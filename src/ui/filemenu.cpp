@@ -20,13 +20,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 
 namespace ui {
@@ -46,17 +46,9 @@ QString Absolute(const QString& path) { return QDir::toNativeSeparators(QFileInf
 
 }  // namespace
 
-FileMenu::FileMenu(TMainForm* form) : QObject(form), form_(form)
+FileMenu::FileMenu(TMainForm* form, QMenu* menu) : QObject(form), Menu(menu), form_(form)
 {
     setObjectName(QStringLiteral("FileMenu"));
-    QMenuBar* bar = form->menuBar();
-    for (QAction* action : bar->actions())
-        if (action->text() == QLatin1String("&File") && action->menu())
-            Menu = action->menu();
-    if (!Menu) {
-        Menu = new QMenu(QStringLiteral("&File"), bar);
-        bar->insertMenu(bar->actions().value(0), Menu);
-    }
     ExportPositions = Menu->addAction(QStringLiteral("&Export positions..."));
     ExportPositions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     Print = Menu->addAction(QStringLiteral("&Print..."));
@@ -76,8 +68,7 @@ FileMenu::FileMenu(TMainForm* form) : QObject(form), form_(form)
     connect(CribSheet, &QAction::triggered, this, guard([this] { CribSheetClick(); }));
     connect(Exit, &QAction::triggered, form, &QWidget::close);
     connect(Menu, &QMenu::aboutToShow, this, &FileMenu::UpdateCribSheet);
-    connect(form, &TMainForm::ResultShown, this, &FileMenu::ResultShown);
-    connect(form, &TMainForm::ResultCleared, this, &FileMenu::ResultCleared);
+    connect(form, &TMainForm::ShownResultChanged, this, &FileMenu::ShownResultChanged);
 
     // The crib sheet follows the texts and the validity colours of the five inputs.
     connect(form->CourseEdit, &QComboBox::editTextChanged, this, &FileMenu::UpdateCribSheet);
@@ -106,20 +97,12 @@ bool FileMenu::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void FileMenu::ResultShown()
+void FileMenu::ShownResultChanged(const calc::ShownResult& shown)
 {
-    resultShown_ = true;
-    resultTime_ = QDateTime::currentDateTime();
     for (QAction* a : {ExportPositions, Print, SavePdf})
-        a->setEnabled(true);
-    UpdateCribSheet();
-}
-
-void FileMenu::ResultCleared()
-{
-    resultShown_ = false;
-    for (QAction* a : {ExportPositions, Print, SavePdf})
-        a->setEnabled(false);
+        a->setEnabled(shown.IsShown());
+    if (shown.IsShown())
+        UpdateCribSheet();
 }
 
 void FileMenu::UpdateCribSheet()
@@ -145,8 +128,10 @@ exports::SheetInfo FileMenu::Info() const
                                .longitude = form_->LongtitudeEdit->text(),
                                .unit = s.DistanceUnit,
                                .format = s.PositionFormat};
+    const calc::ShownResult& shown = form_->Shown();
     return exports::MakeSheetInfo(form_->CourseEdit->currentText(), texts,
-                                  resultShown_ && resultTime_.isValid() ? resultTime_ : QDateTime::currentDateTime());
+                                  shown.IsShown() && shown.calculatedAt.isValid() ? shown.calculatedAt.toLocalTime()
+                                                                                  : QDateTime::currentDateTime());
 }
 
 std::optional<calc::CalcInput> FileMenu::InputsWithoutWind()
@@ -183,7 +168,7 @@ std::optional<calc::CalcInput> FileMenu::InputsWithoutWind()
 
 void FileMenu::CopyGrid() const
 {
-    if (!resultShown_)
+    if (!form_->Shown().IsShown())
         return;
     QApplication::clipboard()->setText(exports::GridTsv(form_->GridContents()));
 }
@@ -208,7 +193,7 @@ void FileMenu::SavePdfTo(const QString& path) const
 
 void FileMenu::ExportPositionsClick()
 {
-    if (!resultShown_)
+    if (!form_->Shown().IsShown())
         return;
     QFileDialog dialog(form_, QStringLiteral("Export positions"));
     dialog.setObjectName(QStringLiteral("ExportDialog"));
@@ -229,7 +214,7 @@ void FileMenu::ExportPositionsClick()
 
 void FileMenu::SavePdfClick()
 {
-    if (!resultShown_)
+    if (!form_->Shown().IsShown())
         return;
     QFileDialog dialog(form_, QStringLiteral("Save as PDF"));
     dialog.setObjectName(QStringLiteral("PdfDialog"));
@@ -243,7 +228,7 @@ void FileMenu::SavePdfClick()
 
 void FileMenu::PrintClick()
 {
-    if (!resultShown_)
+    if (!form_->Shown().IsShown())
         return;
     const exports::ResultSheet sheet{Info(), form_->GridContents(), &core::State().Course};
     PrintPages(form_, {QStringLiteral("Buoy positions"), exports::LocalePageSize(), QMarginsF(15, 15, 15, 15),

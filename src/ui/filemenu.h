@@ -1,18 +1,18 @@
-// The "&File" menu in front of the main window's menus: export of the shown
+// The items of the main window's "&File" menu: export of the shown
 // positions (GPX, CSV), print, PDF, the crib sheet and Exit; and Ctrl+C in
 // the grid, which copies the grid with its header as tab-separated text.
 //
 // Export, Print and PDF are enabled while a result is shown (the window's
-// ResultShown and ResultCleared signals); the crib sheet while the inputs
+// Shown() and ShownResultChanged); the crib sheet while the inputs
 // other than the wind are valid. Files are written whole through the
 // platform layer's atomic save: a failure shows an error box naming the file
 // and the reason, and the earlier file stays as it was.
 #pragma once
 
 #include "calc/calculation.h"
+#include "calc/shownresult.h"
 #include "export/sheetinfo.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <optional>
 
@@ -27,7 +27,8 @@ class FileMenu : public QObject {
     Q_OBJECT
 
 public:
-    explicit FileMenu(TMainForm* form);
+    // Fills `menu`, the window's "&File" menu.
+    FileMenu(TMainForm* form, QMenu* menu);
 
     QMenu* Menu = nullptr;
     QAction* ExportPositions = nullptr;
@@ -55,7 +56,7 @@ public:
     // one of them is empty or not valid.
     std::optional<calc::CalcInput> InputsWithoutWind();
 
-    // The File menu of a main window (made by the window's BuildMenu).
+    // The File menu of a main window (handed its menu by the window's BuildMenu).
     static FileMenu* Of(const TMainForm* form);
 
 protected:
@@ -63,16 +64,13 @@ protected:
 
 private:
     void UpdateCribSheet();
-    void ResultShown();
-    void ResultCleared();
+    void ShownResultChanged(const calc::ShownResult& shown);
 
     TMainForm* form_;
     // The grid, compared with the filtered object: the filter still sees
     // events while the window's controls are being destroyed, when the
     // window's own members must no longer be read.
     QObject* grid_ = nullptr;
-    bool resultShown_ = false;
-    QDateTime resultTime_;
 };
 
 }  // namespace ui

@@ -1,6 +1,5 @@
 #include "ui/forms.h"
 
-#include "ui/bearingsform.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
 
@@ -13,7 +12,6 @@ TMainForm* MainForm = nullptr;
 void CreateForms()
 {
     MainForm = new TMainForm;
-    AttachBearingsWindow(MainForm);
     // When a box closes over another dialog, that dialog becomes active
     // again, not the main window.
     SetModalClosedHook([] {

@@ -9,8 +9,7 @@ class TMainForm;
 
 extern TMainForm* MainForm;
 
-// Creates MainForm with its bearings window item and wires its activation
-// to the end of every modal box.
+// Creates MainForm and wires its activation to the end of every modal box.
 void CreateForms();
 // Deletes it again, with its dialogs (tests).
 void DestroyForms();

@@ -1,13 +1,13 @@
 #include "ui/gpsnavigation.h"
 
 #include "core/state.h"
-#include "geo/position.h"
 #include "gps/client.h"
 #include "platform/messages.h"
 #include "ui/bearingsform.h"
 #include "ui/gpsform.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
+#include "ui/sharedialog.h"
 #include "ui/steerform.h"
 
 #include <QAction>
@@ -15,33 +15,13 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSettings>
 
 namespace ui {
 
-QMenu* NavigationMenu(QMenuBar* bar)
-{
-    const QString title = QStringLiteral("&Navigation");
-    QAction* help = nullptr;
-    for (QAction* action : bar->actions()) {
-        if (QMenu* menu = action->menu(); menu && menu->title() == title)
-            return menu;
-        if (action->menu() && action->menu()->title() == QLatin1String("&Help"))
-            help = action;
-    }
-    auto* menu = new QMenu(title, bar);
-    if (help)
-        bar->insertMenu(help, menu);
-    else
-        bar->addMenu(menu);
-    return menu;
-}
-
-GpsNavigation::GpsNavigation(TMainForm* form) : QObject(form), form_(form), client_(new gps::Client(this))
+GpsNavigation::GpsNavigation(TMainForm* form, QMenu* menu) : QObject(form), form_(form), client_(new gps::Client(this))
 {
     setObjectName(QStringLiteral("GpsNavigation"));
-    QMenu* menu = NavigationMenu(form->menuBar());
     GpsSettings = menu->addAction(QStringLiteral("&GPS..."));
     ReferenceFromGps = menu->addAction(QStringLiteral("&Reference position from GPS"));
     ReferenceFromGps->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -51,8 +31,10 @@ GpsNavigation::GpsNavigation(TMainForm* form) : QObject(form), form_(form), clie
     connect(GpsSettings, &QAction::triggered, this, guard([this] { GpsSettingsClick(); }));
     connect(ReferenceFromGps, &QAction::triggered, this, guard([this] { ReferenceFromGpsClick(); }));
     connect(SteerToBuoys, &QAction::triggered, this, guard([this] { SteerToBuoysClick(); }));
-    connect(form, &TMainForm::ResultShown, this, &GpsNavigation::ResultShown);
-    connect(form, &TMainForm::ResultCleared, this, &GpsNavigation::ResultCleared);
+    connect(form, &TMainForm::ShownResultChanged, this, [this](const calc::ShownResult& shown) {
+        if (steerForm_)
+            ShowBuoys(shown);
+    });
     connect(client_, &gps::Client::StateChanged, this, &GpsNavigation::UpdateStatus);
     connect(client_, &gps::Client::FixUpdated, this, [this](const gps::Fix& fix) {
         if (steerForm_ && steerForm_->isVisible())
@@ -159,16 +141,14 @@ void GpsNavigation::ReferenceFromGpsClick()
     form_->LattitudeEditExit();
     form_->LongtitudeEdit->setText(texts.longitude);
     form_->LongtitudeEditExit();
+    form_->SetReferenceFromGps(client_->Source().Describe());
 }
 
 void GpsNavigation::SteerToBuoysClick()
 {
     StartClient();
     TSteerForm* steer = SteerForm();
-    if (haveResult_)
-        ResultShown();
-    else
-        steer->SetBuoys({});
+    ShowBuoys(form_->Shown());
     steer->show();
     steer->raise();
     steer->activateWindow();
@@ -177,31 +157,23 @@ void GpsNavigation::SteerToBuoysClick()
         steer->ShowFix(*fix);
 }
 
-void GpsNavigation::ResultShown()
+void GpsNavigation::ShowBuoys(const calc::ShownResult& shown)
 {
-    haveResult_ = true;
-    if (!steerForm_)
-        return;
-    // The buoys as the grid shows them, read back as the bearings window
-    // reads them, so that both windows measure between the same points.
-    const int format = core::State().PositionFormat;
+    // The buoys as the grid shows them, read back once by the main window,
+    // so that the steering and bearings windows measure between the same
+    // points.
     QList<SteerBuoy> buoys;
-    for (int r = 1; r < form_->GridRowCount(); ++r) {
-        const std::optional<double> lat = geo::ReadShownDegrees(form_->GridCell(1, r), false, format);
-        const std::optional<double> lon = geo::ReadShownDegrees(form_->GridCell(2, r), true, format);
-        if (lat && lon)
-            buoys.append({form_->GridCell(0, r), *lat, *lon});
+    for (int k = 0; k < shown.BuoyCount(); ++k) {
+        const double lat = shown.latitudes.value(k, qQNaN());
+        const double lon = shown.longitudes.value(k, qQNaN());
+        if (!qIsNaN(lat) && !qIsNaN(lon))
+            buoys.append({shown.grid.Cell(0, k + 1), lat, lon});
     }
     steerForm_->SetBuoys(buoys);
+    if (!shown.IsShown())
+        return;
     if (const std::optional<gps::Fix> fix = client_->UsableFix(nullptr))
         steerForm_->ShowFix(*fix);
-}
-
-void GpsNavigation::ResultCleared()
-{
-    haveResult_ = false;
-    if (steerForm_)
-        steerForm_->SetBuoys({});
 }
 
 }  // namespace ui

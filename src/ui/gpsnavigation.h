@@ -1,7 +1,7 @@
 // The GPS in the main window: the "&Navigation" menu's GPS items, the GPS
 // client, the GPS dialog and the steering window. Made by the main window
-// once; it reaches the window only through its public controls, checks and
-// signals.
+// once, with its menu; it reaches the window only through its public
+// controls, checks, shown result and signals.
 //
 //   "&GPS..."                      the GPS dialog (source, state, counters)
 //   "&Reference position from GPS" Ctrl+G: the last fix into the position
@@ -9,12 +9,13 @@
 //   "&Steer to buoys..."           the steering window
 #pragma once
 
+#include "calc/shownresult.h"
+
 #include <QObject>
 #include <QTimer>
 
 class QAction;
 class QMenu;
-class QMenuBar;
 
 namespace gps {
 class Client;
@@ -26,10 +27,6 @@ class TMainForm;
 class TGpsForm;
 class TSteerForm;
 
-// The "&Navigation" menu of a menu bar, made between "&Options" and "&Help"
-// when there is none yet.
-QMenu* NavigationMenu(QMenuBar* bar);
-
 class GpsNavigation : public QObject {
     Q_OBJECT
 
@@ -38,7 +35,8 @@ public:
     // window has painted for the first time (or at the first use of the
     // client, if earlier).
     static constexpr int kStartAfterPaintMs = 1000;
-    explicit GpsNavigation(TMainForm* form);
+    // Adds the GPS items to `menu`, the window's "&Navigation" menu.
+    GpsNavigation(TMainForm* form, QMenu* menu);
 
     gps::Client* Client();
     TGpsForm* GpsForm();
@@ -58,14 +56,13 @@ protected:
 private:
     void StartClient();
     void UpdateStatus();
-    void ResultShown();
-    void ResultCleared();
+    // The steering window to the buoys of `shown` (none when it is not shown).
+    void ShowBuoys(const calc::ShownResult& shown);
 
     TMainForm* form_;
     gps::Client* client_;
     TGpsForm* gpsForm_ = nullptr;
     TSteerForm* steerForm_ = nullptr;
-    bool haveResult_ = false;
     bool started_ = false;
     QTimer tick_;  // ages in the status texts
 };

@@ -9,17 +9,21 @@
 #include "course/setupfile.h"
 #include "diagram/diagram.h"
 #include "diagram/paintercanvas.h"
+#include "geo/position.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "ui/bearingsform.h"
 #include "ui/filemenu.h"
 #include "ui/gpsnavigation.h"
 #include "ui/runtime.h"
+#include "ui/sharedialog.h"
 #include "ui/widgets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -29,6 +33,8 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include <limits>
 
 namespace ui {
 
@@ -68,6 +74,13 @@ QString AccessibleCaption(QString caption)
     return caption;
 }
 
+// A position text of the grid in signed degrees; NaN when it cannot be read.
+// The one place the shown result's degrees come from.
+double ShownDegrees(const QString& text, bool longitude, int format)
+{
+    return geo::ReadShownDegrees(text, longitude, format).value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
@@ -86,7 +99,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     }
     BuildMenu();
     WireEvents();
-    new GpsNavigation(this);
     // Outer size 630 x 430 with an ordinary frame.
     move(139, 122);
     resize(622, 396);
@@ -191,16 +203,24 @@ void TMainForm::ShowPositionPlaceholders()
 
 void TMainForm::BuildMenu()
 {
-    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    QMenu* navigation = bar->addMenu(QStringLiteral("&Navigation"));
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+
     Showoptions = options->addAction(QStringLiteral("&Show options"));
     AddRemove = options->addAction(QStringLiteral("&Add / Remove Course"));
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     ViewHelp = help->addAction(QStringLiteral("View &Help File"));
     ViewHelp->setShortcut(QKeySequence(Qt::Key_F1));
     ViewHelp->setShortcutContext(Qt::ApplicationShortcut);
     ViewReadme = help->addAction(QStringLiteral("View &Readme File"));
     ViewAbout = help->addAction(QStringLiteral("&About"));
-    new FileMenu(this);  // in front of the menus above
+
+    new FileMenu(this, file);
+    new GpsNavigation(this, navigation);  // the GPS items first
+    AttachBearingsWindow(this, navigation);
+    AddShareAction(navigation, this);
 }
 
 void TMainForm::WireEvents()
@@ -310,8 +330,38 @@ void TMainForm::ClearResultGrid()
     SetGridRowCount(2);
     for (int c = 0; c < 3; ++c)
         SetGridCell(c, 1, QString());
-    emit ResultCleared();
+    PublishShown({});
 }
+
+void TMainForm::PublishShown(calc::ShownResult shown)
+{
+    shown_ = std::move(shown);
+    emit ShownResultChanged(shown_);
+}
+
+calc::ShownResult TMainForm::ResultOnScreen(calc::ShownResult::Origin origin, const calc::GridModel& grid) const
+{
+    const core::ProgramState& s = State();
+    calc::ShownResult shown;
+    shown.origin = origin;
+    shown.inputs = {WindEdit->text(), CourseEdit->currentText(), ReferenceEdit->currentText(),
+                    LengthEdit->currentText(), LattitudeEdit->text(), LongtitudeEdit->text()};
+    if (s.Course.IsLoaded()) {
+        shown.coursePath = coursePath_;
+        shown.courseHeader = s.Course.CourseHeader;
+        shown.coursePoints = s.Course.CoursePoints;
+    }
+    shown.distanceUnit = s.DistanceUnit;
+    shown.positionFormat = s.PositionFormat;
+    shown.grid = grid;
+    for (int r = 1; r < shown.grid.RowCount(); ++r) {
+        shown.latitudes.append(ShownDegrees(shown.grid.Cell(1, r), false, s.PositionFormat));
+        shown.longitudes.append(ShownDegrees(shown.grid.Cell(2, r), true, s.PositionFormat));
+    }
+    return shown;
+}
+
+void TMainForm::SetReferenceFromGps(const QString& source) { referenceFromGps_ = source; }
 
 int TMainForm::GridRowCount() const { return ui::GridRowCount(Grid); }
 void TMainForm::SetGridRowCount(int rows) { ui::SetGridRowCount(Grid, rows); }
@@ -356,12 +406,14 @@ bool TMainForm::LoadCourseFile(const QString& path)
 {
     core::ProgramState& s = State();
     s.Course = {};
+    coursePath_.clear();
     course::CourseReadResult result = course::ReadCourseFile(path);
     if (!result.ok) {
         plat::Messages().ShowError(result.message);
         return false;
     }
     s.Course = std::move(result.data);
+    coursePath_ = path;
     FillReferenceChoices();
     FillLengthChoices(s.DistanceUnit);
     DrawCourseDiagram();
@@ -522,6 +574,8 @@ void TMainForm::LengthEditExit()
 
 void TMainForm::PositionEditChange(QLineEdit* edit, bool longitude)
 {
+    if (!rewritingPositions_)
+        referenceFromGps_.clear();
     ClearResultGrid();
     const QString text = edit->text();
     if (text.isEmpty()) {
@@ -584,12 +638,25 @@ void TMainForm::RunCalculation()
     input.format = s.PositionFormat;
     calc::BuoyPositions positions;
     const calc::GridModel grid = calc::CalculateGrid(input, &positions);
-    const QStringList replaced = Undo->isEnabled() ? s.UndoSnapshot : QStringList();
+    // The result Undo would have brought back, without the one it replaced.
+    QSharedPointer<const calc::ShownResult> replaced;
+    if (Undo->isEnabled() && undoResult_) {
+        calc::ShownResult before = *undoResult_;
+        before.replaced.reset();
+        replaced = QSharedPointer<const calc::ShownResult>::create(std::move(before));
+    }
     SetGridContents(grid);
     Undo->setEnabled(true);
     TakeUndoSnapshot(grid);
-    emit ResultCalculated(input, grid, replaced, positions);
-    emit ResultShown();
+
+    calc::ShownResult shown = ResultOnScreen(calc::ShownResult::Origin::Calculate, grid);
+    shown.referenceFromGps = referenceFromGps_;
+    shown.calculatedAt = QDateTime::currentDateTimeUtc();
+    shown.replaced = replaced;
+    shown.computed = std::move(positions);
+    shown.lengthNM = input.lengthNM;
+    undoResult_ = QSharedPointer<const calc::ShownResult>::create(shown);
+    PublishShown(std::move(shown));
 }
 
 void TMainForm::TakeUndoSnapshot(const calc::GridModel& grid)
@@ -630,7 +697,17 @@ void TMainForm::UndoClick()
     SetComboText(ReferenceEdit, inputs.reference);
     SetComboText(LengthEdit, inputs.length);
     DrawCourseDiagram();
-    emit ResultShown();
+
+    // The calculation's own facts come back with it.
+    calc::ShownResult shown = ResultOnScreen(calc::ShownResult::Origin::Undo, GridContents());
+    if (undoResult_) {
+        shown.referenceFromGps = referenceFromGps_ = undoResult_->referenceFromGps;
+        shown.calculatedAt = undoResult_->calculatedAt;
+        shown.replaced = undoResult_->replaced;
+        shown.computed = undoResult_->computed;
+        shown.lengthNM = undoResult_->lengthNM;
+    }
+    PublishShown(std::move(shown));
 }
 
 }  // namespace ui

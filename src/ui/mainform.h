@@ -5,12 +5,20 @@
 //   calc/         input checks (inputcheck.h), the calculation, the undo record
 //   course/       course files, length choices, "Setup.dat"
 //   diagram/      the course drawing, through a QPainter canvas at each paint
+// The window builds the whole menu bar (BuildMenu) and hands each feature its
+// menu: the File menu (filemenu.h), the Navigation menu's GPS items
+// (gpsnavigation.h) and bearings window item (bearingsform.h).
+// The window owns the result on screen (calc/shownresult.h): Shown() is the
+// value, ShownResultChanged announces every new one (Calculate, Undo, each
+// clearing of the grid). The features that follow the result read it there
+// and keep no flag or copy of their own.
 // Controls and handlers carry the program's fixed names; tests drive the
 // public controls as a user would.
 #pragma once
 
 #include "calc/calculation.h"
 #include "calc/grid.h"
+#include "calc/shownresult.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,6 +29,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 
 namespace ui {
 
@@ -120,20 +129,21 @@ public:
     QString GridCell(int column, int row) const;
     void SetGridCell(int column, int row, const QString& text);
 
+    // The result on screen; not shown (origin None) at start and after each
+    // clearing of the grid.
+    const calc::ShownResult& Shown() const { return shown_; }
+    // The position fields were just filled from the GPS source described by
+    // `source`; the next result records it until the user changes either
+    // field.
+    void SetReferenceFromGps(const QString& source);
+
     // The bold window face used by every control and the diagram.
     static QFont WindowFont(int pixelSize = 15);
 
 signals:
-    // A result was written into the grid (by Calculate or Undo).
-    void ResultShown();
-    // The grid went back to its empty row.
-    void ResultCleared();
-    // Calculate wrote `grid` from `input`, just before ResultShown; `replaced`
-    // is the undo record it replaced, the result Undo would have brought
-    // back (empty when Undo was disabled); `positions` what the calculation
-    // handed out beside the grid.
-    void ResultCalculated(const calc::CalcInput& input, const calc::GridModel& grid, const QStringList& replaced,
-                          const calc::BuoyPositions& positions);
+    // A new result on screen, after Calculate, Undo or a clearing of the
+    // grid; `shown` is Shown().
+    void ShownResultChanged(const calc::ShownResult& shown);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -141,6 +151,8 @@ protected:
 
 private:
     void BuildLayout();
+    // The menu bar: File, Options, Navigation, Help, in this order; the
+    // features are handed their menus.
     void BuildMenu();
     void WireEvents();
     void PositionEditChange(QLineEdit* edit, bool longitude);
@@ -148,6 +160,12 @@ private:
     // The expected form of a position in the current format, shown in the
     // empty position fields.
     void ShowPositionPlaceholders();
+    // The result as the window now shows it: inputs, course, options, the
+    // grid (`grid`, as just written into it) and its positions read back.
+    // The calculation's own facts (time, replaced result, positions behind
+    // the grid) are the caller's to add.
+    calc::ShownResult ResultOnScreen(calc::ShownResult::Origin origin, const calc::GridModel& grid) const;
+    void PublishShown(calc::ShownResult shown);
 
     DiagramSurface* surface_ = nullptr;
     TOptionsForm* optionsForm_ = nullptr;
@@ -155,6 +173,17 @@ private:
     TAddRemoveForm* addRemoveForm_ = nullptr;
     bool activating_ = false;
     bool firstShown_ = false;
+
+    calc::ShownResult shown_;
+    // The result of the last calculation, kept with the undo snapshot: what
+    // Undo brings back, with its time.
+    QSharedPointer<const calc::ShownResult> undoResult_;
+    // The course file loaded last (a CoursePaths line); empty while none is.
+    QString coursePath_;
+    // The GPS source that filled both position fields last; empty once the
+    // user changed one of them.
+    QString referenceFromGps_;
+    bool rewritingPositions_ = false;  // the options rewrite the fields: the source stays
 };
 
 }  // namespace ui

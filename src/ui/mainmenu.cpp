@@ -13,6 +13,8 @@
 #include "ui/viewer.h"
 #include "ui/widgets.h"
 
+#include <QScopedValueRollback>
+
 namespace ui {
 
 namespace {
@@ -73,6 +75,8 @@ void TMainForm::ShowoptionsClick()
     if (s.PositionFormat != oldFormat) {
         Undo->setEnabled(false);
         ShowPositionPlaceholders();
+        // The same positions in another form: where they came from stays.
+        const QScopedValueRollback rewriting(rewritingPositions_, true);
         RewritePosition(LattitudeEdit, false, oldFormat, s.PositionFormat);
         RewritePosition(LongtitudeEdit, true, oldFormat, s.PositionFormat);
     }

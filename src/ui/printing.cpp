@@ -9,11 +9,11 @@ namespace ui {
 void PrintPages(QWidget* parent, const PrintJob& job)
 {
     QString error;
-    const auto print = plat::ModuleFunction<PrintFunction>(kPrintModuleFileName, kPrintSymbol, &error);
-    if (!print)
+    PrintInterface* printing = plat::Module<PrintInterface>(kPrintModuleFileName, &error);
+    if (!printing)
         throw plat::FileError(QStringLiteral("Cannot print: %1.").arg(error));
     QString printerName;
-    if (static_cast<PrintOutcome>(print(parent, &job, &RunModal, &printerName)) == PrintOutcome::CannotPrint)
+    if (printing->Print(parent, job, &RunModal, &printerName) == PrintOutcome::CannotPrint)
         throw plat::FileError(QStringLiteral("Cannot print on \"%1\".").arg(printerName));
 }
 

@@ -3,9 +3,12 @@
 // print, so that starting the program does not load it.
 #pragma once
 
+#include "platform/modules.h"
+
 #include <QMarginsF>
 #include <QPageSize>
 #include <QString>
+#include <QtPlugin>
 #include <functional>
 
 class QDialog;
@@ -29,13 +32,20 @@ struct PrintJob {
 // installed.
 void PrintPages(QWidget* parent, const PrintJob& job);
 
-// The module's entry: shows the dialog with `runModal`, prints; returns a
-// PrintOutcome and, for CannotPrint, the printer's name.
 enum class PrintOutcome { Printed, Cancelled, CannotPrint };
+
+// The interface of the print module.
+class PrintInterface {
+public:
+    virtual ~PrintInterface() = default;
+    // Shows the dialog with `runModal`, prints; for CannotPrint also gives
+    // the printer's name.
+    virtual PrintOutcome Print(QWidget* parent, const PrintJob& job, int (*runModal)(QDialog&), QString* printerName) = 0;
+};
+
 inline constexpr char kPrintModuleFileName[] = "kelvane-print.so";
-inline constexpr char kPrintSymbol[] = "kelvane_print";
-extern "C" {
-using PrintFunction = int (*)(QWidget* parent, const PrintJob* job, int (*runModal)(QDialog&), QString* printerName);
-}
 
 }  // namespace ui
+
+#define KELVANE_PRINT_IID KELVANE_MODULE_IID("Print")
+Q_DECLARE_INTERFACE(ui::PrintInterface, KELVANE_PRINT_IID)

@@ -42,7 +42,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 # The programs' libraries, and the modules' too: those are loaded only when first used.
 for library in libqt6widgets6 libqt6core6 qt6-qpa-plugins libgeographiclib libgps libqt6network6 libqt6positioning6 \
-               libqt6serialport6 libqt6printsupport6; do
+               libqt6serialport6 libqt6printsupport6 libqt6sql6-sqlite; do
   case "$depends" in
     *"$library"*) ;;
     *) echo "FAILED: Depends lacks $library: $depends"; failed=1 ;;

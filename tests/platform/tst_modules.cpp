@@ -1,6 +1,8 @@
-// The module loader: a module of this version is used, one of another
-// version, a file that is no module, one cut short and a missing one are
-// refused with the reason, and a refused module is not tried again.
+// The module loader: a plugin of this version is used, one of another
+// version, a file or library that is no plugin, one cut short and a missing
+// one are refused with the reason, and a refused module is not tried again.
+#include "gps/linksinterface.h"
+#include "modules/answer.h"
 #include "platform/elffile.h"
 #include "platform/modules.h"
 #include "platform/version.h"
@@ -62,6 +64,15 @@ qint64 SegmentsEnd(const QByteArray& bytes)
     return end;
 }
 
+// Whether a file of that name is mapped into this process now.
+bool IsMapped(const QString& fileName)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/maps");
+    return maps.readAll().contains(QByteArray("/").append(QFile::encodeName(fileName)).append('\n'));
+}
+
 const QString kGpsModule = QStringLiteral(KELVANE_MODULE_DIR "/kelvane-gps.so");
 
 }  // namespace
@@ -85,11 +96,11 @@ void TestModules::moduleOfThisVersionIsUsed()
 {
     plat::SetModuleFolder(QStringLiteral(KELVANE_TEST_MODULES));
     QString error;
-    const auto answer = reinterpret_cast<int (*)()>(plat::ModuleEntry(QStringLiteral("good.so"), "kelvane_test_answer", &error));
+    AnswerInterface* answer = plat::Module<AnswerInterface>("good.so", &error);
     QVERIFY2(answer, qPrintable(error));
-    QCOMPARE(answer(), 42);
-    QVERIFY(!plat::ModuleEntry(QStringLiteral("good.so"), "no_such_entry", &error));
-    QCOMPARE(error, QString("module good.so has no entry no_such_entry"));
+    QCOMPARE(answer->Answer(), 42);
+    QVERIFY(IsMapped(QStringLiteral("good.so")));
+    QCOMPARE(plat::Module<AnswerInterface>("good.so", &error), answer);
 }
 
 void TestModules::unusableModules_data()
@@ -100,6 +111,7 @@ void TestModules::unusableModules_data()
                                    << QString("module %1/other.so is not the one of version %2").arg(KELVANE_TEST_MODULES, plat::kProgramVersion);
     QTest::newRow("missing") << "missing.so" << "module missing.so is not installed";
     QTest::newRow("not a module") << "text.so" << "module text.so cannot be loaded (";
+    QTest::newRow("a library that is no plugin") << "plain.so" << "module plain.so cannot be loaded (";
 }
 
 void TestModules::unusableModules()
@@ -108,8 +120,10 @@ void TestModules::unusableModules()
     QFETCH(QString, error);
     plat::SetModuleFolder(QStringLiteral(KELVANE_TEST_MODULES));
     QString why;
-    QVERIFY(!plat::ModuleEntry(file, "kelvane_test_answer", &why));
+    QVERIFY(!plat::Module<AnswerInterface>(qPrintable(file), &why));
     QVERIFY2(why.startsWith(error), qPrintable(why));
+    // Refused from its metadata: none of its code ran.
+    QVERIFY(!IsMapped(file));
 }
 
 void TestModules::refusedModuleIsNotTriedAgain()
@@ -118,15 +132,15 @@ void TestModules::refusedModuleIsNotTriedAgain()
     QVERIFY(folder.isValid());
     plat::SetModuleFolder(folder.path());
     QString why;
-    QVERIFY(!plat::ModuleEntry(QStringLiteral("good.so"), "kelvane_test_answer", &why));
+    QVERIFY(!plat::Module<AnswerInterface>("good.so", &why));
     QCOMPARE(why, QString("module good.so is not installed"));
     QVERIFY(QFile::copy(QStringLiteral(KELVANE_TEST_MODULES "/good.so"), folder.filePath("good.so")));
     why.clear();
-    QVERIFY(!plat::ModuleEntry(QStringLiteral("good.so"), "kelvane_test_answer", &why));
+    QVERIFY(!plat::Module<AnswerInterface>("good.so", &why));
     QCOMPARE(why, QString("module good.so is not installed"));
     // Choosing the folder again is trying again.
     plat::SetModuleFolder(folder.path());
-    QVERIFY(plat::ModuleEntry(QStringLiteral("good.so"), "kelvane_test_answer", &why));
+    QVERIFY2(plat::Module<AnswerInterface>("good.so", &why), qPrintable(why));
 }
 
 void TestModules::truncatedModuleIsRefusedBeforeItIsMapped_data()
@@ -167,7 +181,7 @@ void TestModules::truncatedModuleIsRefusedBeforeItIsMapped()
 
     plat::SetModuleFolder(folder.path());
     QString why;
-    QVERIFY(!plat::ModuleEntry(QStringLiteral("kelvane-gps.so"), "kelvane_module_version", &why));
+    QVERIFY(!plat::Module<gps::LinksInterface>("kelvane-gps.so", &why));
     const QString expected = QStringLiteral("module kelvane-gps.so cannot be loaded (%1: the file is cut short: %2 bytes, its headers describe ")
                                  .arg(QDir::toNativeSeparators(folder.filePath("kelvane-gps.so")))
                                  .arg(kept);
@@ -178,7 +192,7 @@ void TestModules::truncatedModuleIsRefusedBeforeItIsMapped()
 // built, and a module without section headers, which still loads.
 void TestModules::wholeModulesPassTheCheck()
 {
-    for (const char* name : {"kelvane-geodesy.so", "kelvane-gps.so", "kelvane-print.so"}) {
+    for (const char* name : {"kelvane-gps.so", "kelvane-print.so"}) {
         QString why;
         QVERIFY2(plat::ElfFileIsWhole(QStringLiteral(KELVANE_MODULE_DIR "/") + QLatin1String(name), &why), qPrintable(why));
     }
@@ -187,9 +201,9 @@ void TestModules::wholeModulesPassTheCheck()
     QVERIFY(WriteAll(folder.filePath("good.so"), WithoutSectionHeaders(ReadAll(QStringLiteral(KELVANE_TEST_MODULES "/good.so")))));
     plat::SetModuleFolder(folder.path());
     QString why;
-    const auto answer = plat::ModuleFunction<int (*)()>("good.so", "kelvane_test_answer", &why);
+    AnswerInterface* answer = plat::Module<AnswerInterface>("good.so", &why);
     QVERIFY2(answer, qPrintable(why));
-    QCOMPARE(answer(), 42);
+    QCOMPARE(answer->Answer(), 42);
 }
 
 // A named pipe in a module's place is neither opened for long nor mapped.

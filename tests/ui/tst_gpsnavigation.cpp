@@ -11,6 +11,7 @@
 #include "ui/bearingsform.h"
 #include "ui/gpsform.h"
 #include "ui/gpsnavigation.h"
+#include "ui/optionsform.h"
 #include "ui/steerform.h"
 #include "uifixture.h"
 
@@ -87,6 +88,7 @@ private slots:
     void referenceFromGpsdIsWhatTypingGives_data();
     void referenceFromGpsdIsWhatTypingGives();
     void withoutUsableFixAnInformationBoxSaysWhy();
+    void shownResultNamesTheGpsSourceUntilAPositionIsTyped();
     void gpsDialogStoresTheChosenSource();
     void storedSourceConnectsOnceTheWindowHasPainted();
     void steeringWindowFollowsTheFix();
@@ -115,7 +117,6 @@ void TestGpsNavigation::navigationMenuSitsBetweenOptionsAndHelp()
     QVERIFY(navigation);
     QCOMPARE(titles.indexOf("&Navigation"), titles.indexOf("&Options") + 1);
     QCOMPARE(titles.indexOf("&Help"), titles.indexOf("&Navigation") + 1);
-    QCOMPARE(ui::NavigationMenu(f.form->menuBar()), navigation);  // found, not made twice
     ui::GpsNavigation* nav = Navigation(f.form);
     QVERIFY(nav);
     for (QAction* item : {nav->GpsSettings, nav->ReferenceFromGps, nav->SteerToBuoys})
@@ -182,14 +183,15 @@ void TestGpsNavigation::referenceFromGpsdIsWhatTypingGives()
     Leave(m, m->LongtitudeEdit);
     m->Calculate->click();
     QCOMPARE(m->GridRowCount(), typed.RowCount());
-    QSignalSpy cleared(m, &ui::TMainForm::ResultCleared);
+    QSignalSpy changed(m, &ui::TMainForm::ShownResultChanged);
 
     QTest::keyClick(m, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(f.messages.Texts(), QStringList());
     QCOMPARE(m->LattitudeEdit->text(), latitude);
     QCOMPARE(m->LongtitudeEdit->text(), longitude);
     QVERIFY(ui::HasNormalColour(m->LattitudeEdit) && ui::HasNormalColour(m->LongtitudeEdit));
-    QVERIFY(cleared.count() >= 1);  // the change checks cleared the old result
+    QVERIFY(changed.count() >= 1);  // the change checks cleared the old result
+    QVERIFY(!m->Shown().IsShown());
     QCOMPARE(m->GridCell(0, 1), QString());
     QCOMPARE(core::State().RefLatitude.ToBytes(), typedLat.ToBytes());
     QCOMPARE(core::State().RefLongitude.ToBytes(), typedLon.ToBytes());
@@ -246,6 +248,63 @@ void TestGpsNavigation::withoutUsableFixAnInformationBoxSaysWhy()
     QCOMPARE(f.messages.Texts(), QStringList());
     QCOMPARE(m->LattitudeEdit->text(), QString("55.30,000 N"));
     QCOMPARE(m->LongtitudeEdit->text(), QString("12.30,000 E"));
+}
+
+void TestGpsNavigation::shownResultNamesTheGpsSourceUntilAPositionIsTyped()
+{
+    ProgramFixture f;
+    StartReady(f);
+    ui::TMainForm* m = f.form;
+    ui::GpsNavigation* nav = Navigation(m);
+    qint64 now = 1000000;
+    nav->Client()->SetClock([&now] { return now; });
+    FeedServer server;
+    nav->Client()->SetSource(Source(gps::SourceKind::NmeaTcp, server.Port()));
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections == 1 && nav->Client()->State() == gps::LinkState::Connected, kWaitMs);
+    server.Send(RmcAt(1, 55.5, 12.5));
+    QTRY_VERIFY_WITH_TIMEOUT(nav->Client()->LastFix().has_value(), kWaitMs);
+    const QString gps = QString("NMEA at tcp://127.0.0.1:%1").arg(server.Port());
+
+    // Each step, then Calculate (or Undo), and the source the result names.
+    auto calculate = [&] {
+        m->Calculate->click();
+        QCOMPARE(f.messages.Texts(), QStringList());
+        QVERIFY(m->Shown().IsShown());
+    };
+    QTest::keyClick(m, Qt::Key_G, Qt::ControlModifier);
+    calculate();
+    QCOMPARE(m->Shown().referenceFromGps, gps);
+
+    Type(m->WindEdit, "90");  // not a position: the source stays
+    calculate();
+    QCOMPARE(m->Shown().referenceFromGps, gps);
+
+    // The options write the same positions in the other format.
+    ui::TOptionsForm* options = m->OptionsForm();
+    QTimer::singleShot(0, options, [options] {
+        QTest::mouseClick(options->Position->Item(1), Qt::LeftButton);
+        QTest::mouseClick(options->Ok, Qt::LeftButton);
+    });
+    m->Showoptions->trigger();
+    QCOMPARE(m->LattitudeEdit->text(), QString("55.30.00,0 N"));
+    calculate();
+    QCOMPARE(m->Shown().positionFormat, 1);
+    QCOMPARE(m->Shown().referenceFromGps, gps);
+
+    // A typed position ends it; Undo brings back the result and its source.
+    Type(m->LattitudeEdit, "55.30.00,0 N");
+    QVERIFY(!m->Shown().IsShown());
+    m->Undo->click();
+    QCOMPARE(m->Shown().origin, calc::ShownResult::Origin::Undo);
+    QCOMPARE(m->Shown().referenceFromGps, gps);
+    calculate();
+    QCOMPARE(m->Shown().referenceFromGps, gps);
+
+    Type(m->LongtitudeEdit, "12.30.00,0 E");
+    calculate();
+    QCOMPARE(m->Shown().referenceFromGps, QString());
+    m->Undo->click();
+    QCOMPARE(m->Shown().referenceFromGps, QString());
 }
 
 void TestGpsNavigation::gpsDialogStoresTheChosenSource()

@@ -79,6 +79,7 @@ private:
 
 private slots:
     void layoutAndMenu();
+    void menuBarHoldsEveryMenuInItsPlace();
     void tabFollowsTheFocusOrder();
     void positionFieldsTakeCapitalsAndAtMost14Characters();
     void windColourWhileTyping_data();
@@ -154,6 +155,60 @@ void TestMainForm::layoutAndMenu()
     QVERIFY(items.value("&Navigation").contains("&Bearings and distances..."));
     QCOMPARE(m->ViewHelp->shortcut(), QKeySequence(Qt::Key_F1));
 
+}
+
+// The whole menu bar, a line per menu title and per item: the item's text,
+// its shortcut, "(all)" for a shortcut that works in every window, "(off)"
+// for a disabled item and the object name of an item that has one.
+QStringList MenuBarLines(QMenuBar* bar)
+{
+    QStringList lines;
+    for (QAction* title : bar->actions()) {
+        lines << title->text() + (title->menu()->objectName().isEmpty() ? QString() : QStringLiteral(" #") + title->menu()->objectName());
+        for (QAction* item : title->menu()->actions()) {
+            QString line = QStringLiteral("  ") + (item->isSeparator() ? QStringLiteral("----") : item->text());
+            if (!item->shortcut().isEmpty())
+                line += QLatin1Char(' ') + item->shortcut().toString(QKeySequence::PortableText);
+            if (item->shortcutContext() == Qt::ApplicationShortcut)
+                line += QStringLiteral(" (all)");
+            if (!item->isEnabled())
+                line += QStringLiteral(" (off)");
+            if (!item->objectName().isEmpty())
+                line += QStringLiteral(" #") + item->objectName();
+            lines << line;
+        }
+    }
+    return lines;
+}
+
+void TestMainForm::menuBarHoldsEveryMenuInItsPlace()
+{
+    ProgramFixture f;
+    f.Install({});
+    f.Start();
+    const QStringList expected = {
+        "&File",
+        "  &Export positions... Ctrl+E (off)",
+        "  &Print... Ctrl+P (off)",
+        "  Save as P&DF... (off)",
+        "  Crib &sheet... (off)",
+        "  ----",
+        "  E&xit Ctrl+Q",
+        "&Options",
+        "  &Show options",
+        "  &Add / Remove Course",
+        "&Navigation",
+        "  &GPS...",
+        "  &Reference position from GPS Ctrl+G",
+        "  &Steer to buoys...",
+        "  &Bearings and distances... #ViewBearings",
+        "  Share with &mark boats...",
+        "&Help",
+        "  View &Help File F1 (all)",
+        "  View &Readme File",
+        "  &About",
+    };
+    QCOMPARE(MenuBarLines(f.form->menuBar()), expected);
 }
 
 void TestMainForm::tabFollowsTheFocusOrder()

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The mark boats' page in a real browser (Debian's chromium, headless, through
+chromium-driver): the table as published, a new result without a reload, the
+cleared result, "not connected since" after sharing stops, and 403 for the old
+address after a new start. Exits 77 (skipped) when the browser is missing."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import urllib.error
+import urllib.request
+
+SKIP = 77
+MARKUP_NAME = "<img src=x onerror=\"document.title='owned'\"> & 'B'"
+
+
+def skip(why):
+    print("SKIP: " + why)
+    sys.exit(SKIP)
+
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+except ImportError:
+    skip("python3-selenium is not installed")
+chromium = shutil.which("chromium")
+driver_path = shutil.which("chromedriver")
+if not chromium or not driver_path:
+    skip("chromium or chromium-driver is not installed")
+
+
+class Demo:
+    def __init__(self, program):
+        self.p = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def send(self, command):
+        self.p.stdin.write(command + "\n")
+        self.p.stdin.flush()
+        return self.p.stdout.readline().strip()
+
+    def close(self):
+        self.p.stdin.close()
+        self.p.wait(timeout=10)
+
+
+def wait(what, condition, seconds=5.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def status(url):
+    try:
+        return urllib.request.urlopen(url, timeout=5).status
+    except urllib.error.HTTPError as e:
+        return e.code
+
+
+def main():
+    demo = Demo(sys.argv[1])
+    line = demo.send("start")
+    if not line.startswith("url "):
+        skip("the loopback port cannot be had: " + line)
+    url = line[4:]
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for arg in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--disable-background-networking",
+                "--disable-extensions", "--no-first-run", "--window-size=360,800"):
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    browser = webdriver.Chrome(service=Service(driver_path), options=options)
+    try:
+        browser.get(url)
+        rows = wait("the table", lambda: browser.find_elements(By.CSS_SELECTOR, "#buoys li"))
+        names = [r.find_element(By.CSS_SELECTOR, ".name").text for r in rows]
+        assert names == ["1 Windward", "2 Reach", MARKUP_NAME], names
+        assert browser.title != "owned", "a buoy name ran as markup"
+        assert not browser.find_elements(By.CSS_SELECTOR, "#buoys img"), "a buoy name became an element"
+        assert "55.40,218 N" in rows[1].text, rows[1].text
+        assert not browser.find_elements(By.CSS_SELECTOR, ".move")
+        wait("connected", lambda: "connected:" in browser.find_element(By.ID, "link").text)
+
+        # A new result comes without a reload, with the moves.
+        demo.send("publish")
+        moves = wait("the moves", lambda: browser.find_elements(By.CSS_SELECTOR, "#buoys .move"), 1.5)
+        assert re.fullmatch(r"move \d+\.\d\d NM at \d{3}\u00b0", moves[-1].text), moves[-1].text
+        assert "55.40,300 N" in browser.find_elements(By.CSS_SELECTOR, "#buoys li")[1].text
+
+        # The buoy's own page: big position, geo: link, GPX of this buoy.
+        browser.get(url + "#buoy=2")
+        wait("the buoy page", lambda: browser.find_elements(By.CSS_SELECTOR, ".big"))
+        geo = [a.get_attribute("href") for a in browser.find_elements(By.CSS_SELECTOR, ".buttons a")]
+        assert geo[0].startswith("geo:55.67"), geo
+        assert any(h.endswith("buoy/2.gpx") for h in geo), geo
+        steer = browser.find_element(By.ID, "steer").text
+        assert "secure pages" in steer or "position" in steer, steer
+        browser.get(url)
+        wait("the table again", lambda: browser.find_elements(By.CSS_SELECTOR, "#buoys li"))
+
+        demo.send("clear")
+        wait("the cleared result", lambda: browser.find_element(By.ID, "main").text ==
+             "no positions: the committee boat is calculating", 1.5)
+
+        # Sharing stops: the page says since when it is not connected.
+        demo.send("stop")
+        text = wait("not connected", lambda: (lambda t: t if t.startswith("not connected since") else None)(
+            browser.find_element(By.ID, "link").text))
+        assert re.fullmatch(r"not connected since \d\d:\d\d:\d\d", text), text
+
+        # A new start: a new token, the old address is refused.
+        line = demo.send("start")
+        assert line.startswith("url "), line
+        new_url = line[4:]
+        assert new_url != url
+        assert status(url + "positions.json") == 403
+        assert status(new_url + "positions.json") == 200
+        time.sleep(4)
+        assert browser.find_element(By.ID, "link").text.startswith("not connected since")
+        browser.get(new_url)
+        wait("the table at the new address", lambda: browser.find_elements(By.CSS_SELECTOR, "#buoys li"))
+        wait("connected again", lambda: "connected:" in browser.find_element(By.ID, "link").text)
+    finally:
+        browser.quit()
+        demo.close()
+    print("browser test passed")
+
+
+main()
