@@ -28,6 +28,7 @@ namespace {
 
 constexpr qreal kMarginMm = 15;
 constexpr qreal kPadding = 4;        // space left and right of a cell's text
+constexpr qreal kFooterHeight = 14;  // kept free at the page's foot for its number
 // The diagram's frame in window pixels, and window pixels per point.
 constexpr int kFrameWidth = 289;
 constexpr int kFrameHeight = 185;
@@ -153,12 +154,12 @@ QPageSize LocalePageSize()
 // ---------------------------------------------------------------------------
 // One result
 
-void PaintResultSheet(QPainter& painter, QPagedPaintDevice& device, const ResultSheet& sheet)
-{
-    const QSizeF page = BeginPoints(painter, device);
-    const SheetInfo& info = sheet.info;
-    painter.setPen(Qt::black);
+namespace {
 
+// The title and the facts of the result from the top of the page; gives the
+// y below them.
+qreal PaintResultHeader(QPainter& painter, const SheetInfo& info)
+{
     qreal y = 0;
     painter.setFont(TextFont(16, true));
     Text(painter, 0, y + 16, QStringLiteral("GPS Kelvane: buoy positions"));
@@ -176,12 +177,10 @@ void PaintResultSheet(QPainter& painter, QPagedPaintDevice& device, const Result
     };
     const QFont label = TextFont(10, true);
     const QFont value = TextFont(10);
-    const qreal valueX = Widest(label, [&] {
-                             QStringList labels;
-                             for (const auto& fact : facts)
-                                 labels << fact.first;
-                             return labels;
-                         }()) + 10;
+    QStringList labels;
+    for (const auto& fact : facts)
+        labels << fact.first;
+    const qreal valueX = Widest(label, labels) + 10;
     for (const auto& [name, text] : facts) {
         painter.setFont(label);
         Text(painter, 0, y + 10, name);
@@ -189,60 +188,111 @@ void PaintResultSheet(QPainter& painter, QPagedPaintDevice& device, const Result
         Text(painter, valueX, y + 10, text);
         y += 14;
     }
-    y += 10;
+    return y + 10;
+}
 
-    if (sheet.course && sheet.course->IsLoaded()) {
-        // The diagram at up to twice its window size, scaled from window
-        // pixels; the canvas sizes its texts at the window's 96 dpi.
-        const qreal zoom = std::min(2.0, page.width() / (kFrameWidth * kPointsPerPixel));
-        const qreal scale = kPointsPerPixel * zoom;
-        painter.save();
-        painter.translate(0, y);
-        painter.scale(scale, scale);
-        painter.setPen(QPen(kRule, 0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(0, 0, kFrameWidth, kFrameHeight));
-        painter.setClipRect(QRectF(0, 0, kFrameWidth, kFrameHeight));
-        {
-            diagram::PainterCanvas canvas(painter, DiagramFont(), 96);
-            const QString courseText = info.courseType.isEmpty() ? info.courseTitle : info.courseType;
-            const diagram::DiagramInput input{sheet.course, {0, 0, kFrameWidth, kFrameHeight},
-                                              courseText.isEmpty() ? QStringLiteral("-") : courseText, info.reference,
-                                              info.wind};
-            diagram::DrawCourseDiagram(canvas, input, false);
-        }
-        painter.restore();
-        y += kFrameHeight * scale + 14;
+// The course diagram at `y`, at up to twice its window size, scaled from
+// window pixels; the canvas sizes its texts at the window's 96 dpi. Gives the
+// y below it.
+qreal PaintResultDiagram(QPainter& painter, const ResultSheet& sheet, qreal pageWidth, qreal y)
+{
+    const SheetInfo& info = sheet.info;
+    const qreal zoom = std::min(2.0, pageWidth / (kFrameWidth * kPointsPerPixel));
+    const qreal scale = kPointsPerPixel * zoom;
+    painter.save();
+    painter.translate(0, y);
+    painter.scale(scale, scale);
+    painter.setPen(QPen(kRule, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(0, 0, kFrameWidth, kFrameHeight));
+    painter.setClipRect(QRectF(0, 0, kFrameWidth, kFrameHeight));
+    {
+        diagram::PainterCanvas canvas(painter, DiagramFont(), 96);
+        const QString courseText = info.courseType.isEmpty() ? info.courseTitle : info.courseType;
+        const diagram::DiagramInput input{sheet.course, {0, 0, kFrameWidth, kFrameHeight},
+                                          courseText.isEmpty() ? QStringLiteral("-") : courseText, info.reference,
+                                          info.wind};
+        diagram::DrawCourseDiagram(canvas, input, false);
     }
+    painter.restore();
+    return y + kFrameHeight * scale + 14;
+}
 
-    // The grid: the largest font from 10 down to 7 points that fits the rest
-    // of the page; a longer grid goes on over further pages.
-    const calc::GridModel& grid = sheet.grid;
-    const int rows = grid.RowCount() - 1;
-    const qreal footer = 14;
+// The grid as a table: its type size, row height, columns and texts.
+struct GridTable {
     int points = 10;
-    for (; points > 7; --points)
-        if ((rows + 1) * points * 1.45 <= page.height() - y - footer)
+    qreal rowHeight = 0;
+    QFont body;
+    QFont head;
+    QStringList names, lats, lons;  // row 0 is the headings
+    QList<qreal> widths;
+    qreal width = 0;
+};
+
+// The largest type from 10 down to 7 points in which the whole grid fits the
+// page below `y`, and the columns sized to their texts; the name column gives
+// way where the page is too narrow.
+GridTable LayOutGrid(const calc::GridModel& grid, const QSizeF& page, qreal y)
+{
+    GridTable table;
+    const int rows = grid.RowCount() - 1;
+    for (; table.points > 7; --table.points)
+        if ((rows + 1) * table.points * 1.45 <= page.height() - y - kFooterHeight)
             break;
-    const qreal rowHeight = points * 1.45;
-    const QFont body = TextFont(points);
-    const QFont head = TextFont(points, true);
+    table.rowHeight = table.points * 1.45;
+    table.body = TextFont(table.points);
+    table.head = TextFont(table.points, true);
 
-    QStringList lats, lons, names;
     for (int r = 0; r <= rows; ++r) {
-        names << grid.Cell(0, r);
-        lats << grid.Cell(1, r);
-        lons << grid.Cell(2, r);
+        table.names << grid.Cell(0, r);
+        table.lats << grid.Cell(1, r);
+        table.lons << grid.Cell(2, r);
     }
-    const qreal latWidth = std::max(Widest(body, lats), Widest(head, {lats.front()})) + 2 * kPadding + 6;
-    const qreal lonWidth = std::max(Widest(body, lons), Widest(head, {lons.front()})) + 2 * kPadding + 6;
-    const qreal nameWidth = std::min(page.width() - latWidth - lonWidth,
-                                     std::max(Widest(body, names), Widest(head, {names.front()})) + 2 * kPadding + 20);
-    const QList<qreal> widths{nameWidth, latWidth, lonWidth};
-    const qreal tableWidth = nameWidth + latWidth + lonWidth;
+    const QFont& body = table.body;
+    const QFont& head = table.head;
+    const qreal latWidth = std::max(Widest(body, table.lats), Widest(head, {table.lats.front()})) + 2 * kPadding + 6;
+    const qreal lonWidth = std::max(Widest(body, table.lons), Widest(head, {table.lons.front()})) + 2 * kPadding + 6;
+    const qreal nameWidth =
+        std::min(page.width() - latWidth - lonWidth,
+                 std::max(Widest(body, table.names), Widest(head, {table.names.front()})) + 2 * kPadding + 20);
+    table.widths = {nameWidth, latWidth, lonWidth};
+    table.width = nameWidth + latWidth + lonWidth;
+    return table;
+}
 
-    const int firstRows = std::max(1, static_cast<int>((page.height() - y - footer) / rowHeight) - 1);
-    const int laterRows = std::max(1, static_cast<int>((page.height() - footer) / rowHeight) - 1);
+// One page's part of the table at `y`: the heading row, then `count` rows of
+// the grid from row `next`, striped, and a rule under them. Gives the y below.
+qreal PaintGridRows(QPainter& painter, const GridTable& table, const calc::GridModel& grid, int next, int count,
+                    qreal y)
+{
+    painter.fillRect(QRectF(0, y, table.width, table.rowHeight), kHeaderFill);
+    painter.setFont(table.head);
+    Row(painter, 0, y + table.rowHeight - table.points * 0.4, table.widths,
+        {grid.Cell(0, 0), grid.Cell(1, 0), grid.Cell(2, 0)});
+    y += table.rowHeight;
+    painter.setFont(table.body);
+    for (int i = 0; i < count; ++i, ++next) {
+        if (i % 2 == 1)
+            painter.fillRect(QRectF(0, y, table.width, table.rowHeight), kStripeFill);
+        Row(painter, 0, y + table.rowHeight - table.points * 0.4, table.widths,
+            {table.names[next], table.lats[next], table.lons[next]});
+        y += table.rowHeight;
+    }
+    painter.setPen(QPen(kRule, 0.5));
+    painter.drawLine(QPointF(0, y), QPointF(table.width, y));
+    painter.setPen(Qt::black);
+    return y;
+}
+
+// The grid from `y` on the first page, going on over further pages, each
+// with the heading row and numbered when there are several.
+void PaintResultGrid(QPainter& painter, QPagedPaintDevice& device, const calc::GridModel& grid, const QSizeF& page,
+                     qreal y)
+{
+    const GridTable table = LayOutGrid(grid, page, y);
+    const int rows = grid.RowCount() - 1;
+    const int firstRows = std::max(1, static_cast<int>((page.height() - y - kFooterHeight) / table.rowHeight) - 1);
+    const int laterRows = std::max(1, static_cast<int>((page.height() - kFooterHeight) / table.rowHeight) - 1);
     const int pages = rows <= firstRows ? 1 : 1 + (rows - firstRows + laterRows - 1) / laterRows;
 
     int next = 1;
@@ -252,22 +302,22 @@ void PaintResultSheet(QPainter& painter, QPagedPaintDevice& device, const Result
             y = 0;
         }
         const int count = std::min(rows - next + 1, p == 1 ? firstRows : laterRows);
-        painter.fillRect(QRectF(0, y, tableWidth, rowHeight), kHeaderFill);
-        painter.setFont(head);
-        Row(painter, 0, y + rowHeight - points * 0.4, widths, {grid.Cell(0, 0), grid.Cell(1, 0), grid.Cell(2, 0)});
-        y += rowHeight;
-        painter.setFont(body);
-        for (int i = 0; i < count; ++i, ++next) {
-            if (i % 2 == 1)
-                painter.fillRect(QRectF(0, y, tableWidth, rowHeight), kStripeFill);
-            Row(painter, 0, y + rowHeight - points * 0.4, widths, {names[next], lats[next], lons[next]});
-            y += rowHeight;
-        }
-        painter.setPen(QPen(kRule, 0.5));
-        painter.drawLine(QPointF(0, y), QPointF(tableWidth, y));
-        painter.setPen(Qt::black);
+        PaintGridRows(painter, table, grid, next, count, y);
+        next += count;
         Footer(painter, page, p, pages);
     }
+}
+
+}  // namespace
+
+void PaintResultSheet(QPainter& painter, QPagedPaintDevice& device, const ResultSheet& sheet)
+{
+    const QSizeF page = BeginPoints(painter, device);
+    painter.setPen(Qt::black);
+    qreal y = PaintResultHeader(painter, sheet.info);
+    if (sheet.course && sheet.course->IsLoaded())
+        y = PaintResultDiagram(painter, sheet, page.width(), y);
+    PaintResultGrid(painter, device, sheet.grid, page, y);
 }
 
 QByteArray ResultSheetPdf(const ResultSheet& sheet, const QPageSize& pageSize)
@@ -279,18 +329,29 @@ QByteArray ResultSheetPdf(const ResultSheet& sheet, const QPageSize& pageSize)
 // ---------------------------------------------------------------------------
 // Crib sheet
 
-void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInfo& info, const CribSheet& crib)
-{
-    const QSizeF page = BeginPoints(painter, device);
-    constexpr int points = 8;
-    const qreal rowHeight = points * 1.5;
-    const QFont body = TextFont(points);
-    const QFont head = TextFont(points, true);
-    const QFontMetricsF bodyMetrics(body);
+namespace {
 
-    // Column widths: the widest position text of each kind over all rows.
-    // The rows are calculated here once for the widths and again page by
-    // page, so that no more than a page's rows are held at a time.
+// The crib sheet's type and columns: the wind column, then a latitude and a
+// longitude column per buoy, each as wide as the widest text of its kind.
+struct CribLayout {
+    static constexpr int points = 8;
+    qreal rowHeight = points * 1.5;
+    QFont body = TextFont(points);
+    QFont head = TextFont(points, true);
+    qreal windWidth = 0;
+    qreal latWidth = 0;
+    qreal lonWidth = 0;
+    // Title, two lines of the inputs, the two heading rows.
+    qreal headerHeight = 18 + 2 * 12 + 6 + 2 * rowHeight;
+};
+
+// The column widths over all rows. The rows are calculated here once for the
+// widths and again page by page, so that no more than a page's rows are held
+// at a time.
+CribLayout LayOutCrib(const CribSheet& crib)
+{
+    CribLayout layout;
+    const QFontMetricsF bodyMetrics(layout.body);
     qreal latWidth = 0, lonWidth = 0;
     for (int i = 0; i < crib.RowCount(); ++i) {
         const WindGrid row = crib.Grid(i);
@@ -299,30 +360,144 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
             lonWidth = std::max(lonWidth, bodyMetrics.horizontalAdvance(row.grid.Cell(2, r)));
         }
     }
-    latWidth = std::max(latWidth, Widest(head, {QStringLiteral("Lattitude")})) + 2 * kPadding + 4;
-    lonWidth = std::max(lonWidth, Widest(head, {QStringLiteral("Longtitude")})) + 2 * kPadding + 4;
-    const qreal windWidth = Widest(head, {QStringLiteral("Wind")}) + 2 * kPadding + 6;
+    layout.latWidth = std::max(latWidth, Widest(layout.head, {QStringLiteral("Lattitude")})) + 2 * kPadding + 4;
+    layout.lonWidth = std::max(lonWidth, Widest(layout.head, {QStringLiteral("Longtitude")})) + 2 * kPadding + 4;
+    layout.windWidth = Widest(layout.head, {QStringLiteral("Wind")}) + 2 * kPadding + 6;
+    return layout;
+}
 
-    const qsizetype buoys = crib.BuoyNames().size();
-    const int perPage = std::max(1, static_cast<int>((page.width() - windWidth) / (latWidth + lonWidth)));
-    const int groups = std::max<int>(1, static_cast<int>((buoys + perPage - 1) / perPage));
-
-    // Header: title, two lines of the inputs, the two heading rows.
-    const qreal headerHeight = 18 + 2 * 12 + 6 + 2 * rowHeight;
-    const qreal footer = 14;
-    const int rowsPerPage = std::max(1, static_cast<int>((page.height() - headerHeight - footer) / rowHeight));
-    const qsizetype winds = crib.RowCount();
-    const int chunks = std::max<int>(1, static_cast<int>((winds + rowsPerPage - 1) / rowsPerPage));
-    const int pages = chunks * groups;
-
+// The two lines of the inputs under the title.
+QStringList CribInputLines(const SheetInfo& info)
+{
     const QString course = info.courseTitle.isEmpty() || info.courseTitle == info.courseType
                                ? info.courseType
                                : QStringLiteral("%1 (%2)").arg(info.courseType, info.courseTitle);
-    const QString line1 = QStringLiteral("Course type: %1    Reference buoy: %2 at %3 %4    Course length: %5")
-                              .arg(course, info.reference, info.refLatitude, info.refLongitude, LengthWithUnit(info));
-    const QString line2 = QStringLiteral("Winds: %1    Position format: %2    Made: %3")
-                              .arg(info.wind, FormatName(info.format),
-                                   QLocale::c().toString(info.time, QStringLiteral("yyyy-MM-dd HH:mm")));
+    return {QStringLiteral("Course type: %1    Reference buoy: %2 at %3 %4    Course length: %5")
+                .arg(course, info.reference, info.refLatitude, info.refLongitude, LengthWithUnit(info)),
+            QStringLiteral("Winds: %1    Position format: %2    Made: %3")
+                .arg(info.wind, FormatName(info.format),
+                     QLocale::c().toString(info.time, QStringLiteral("yyyy-MM-dd HH:mm")))};
+}
+
+// One page: the winds `rows` for the buoys from `firstBuoy` up to `lastBuoy`
+// (exclusive), page `number` of `count`.
+struct CribPage {
+    const QList<CribRow>& rows;
+    int firstBuoy = 0;
+    int lastBuoy = 0;
+    int number = 0;
+    int count = 0;
+};
+
+// The title and the inputs from the top of the page; gives the y below them.
+qreal PaintCribTitle(QPainter& painter, const QStringList& inputLines)
+{
+    qreal y = 0;
+    painter.setFont(TextFont(13, true));
+    Text(painter, 0, y + 13, QStringLiteral("GPS Kelvane: crib sheet"));
+    y += 18;
+    painter.setFont(TextFont(9));
+    Text(painter, 0, y + 9, inputLines[0]);
+    y += 12;
+    Text(painter, 0, y + 9, inputLines[1]);
+    return y + 12 + 6;
+}
+
+// The buoy names over their two columns, then the column titles; gives the
+// y below them.
+qreal PaintCribHeadings(QPainter& painter, const CribLayout& layout, const QStringList& buoyNames,
+                        const CribPage& page, const QList<qreal>& widths, qreal tableWidth, qreal y)
+{
+    painter.fillRect(QRectF(0, y, tableWidth, 2 * layout.rowHeight), kHeaderFill);
+    painter.setFont(layout.head);
+    const qreal baseline = layout.rowHeight - layout.points * 0.45;
+    QList<qreal> spans{layout.windWidth};
+    QStringList names{QString()};
+    for (int b = page.firstBuoy; b < page.lastBuoy; ++b) {
+        spans << layout.latWidth + layout.lonWidth;
+        names << buoyNames[b];
+    }
+    Row(painter, 0, y + baseline, spans, names);
+    y += layout.rowHeight;
+    QStringList titles{QStringLiteral("Wind")};
+    for (int b = page.firstBuoy; b < page.lastBuoy; ++b)
+        titles << QStringLiteral("Lattitude") << QStringLiteral("Longtitude");
+    Row(painter, 0, y + baseline, widths, titles);
+    return y + layout.rowHeight;
+}
+
+// A striped row per wind; gives the y below them.
+qreal PaintCribRows(QPainter& painter, const CribLayout& layout, const CribPage& page, const QList<qreal>& widths,
+                    qreal tableWidth, qreal y)
+{
+    painter.setFont(layout.body);
+    const qreal baseline = layout.rowHeight - layout.points * 0.45;
+    QStringList cells;
+    for (qsizetype i = 0; i < page.rows.size(); ++i) {
+        const CribRow& row = page.rows[i];
+        if (i % 2 == 1)
+            painter.fillRect(QRectF(0, y, tableWidth, layout.rowHeight), kStripeFill);
+        cells.clear();
+        cells << QString::number(row.Wind());
+        for (int b = page.firstBuoy; b < page.lastBuoy; ++b)
+            cells << row.Text(2 * b) << row.Text(2 * b + 1);
+        Row(painter, 0, y + baseline, widths, cells, true);  // columns as wide as their widest text
+        y += layout.rowHeight;
+    }
+    return y;
+}
+
+// Rules between the buoys from the headings down to `bottom`, and one under
+// the table.
+void PaintCribRules(QPainter& painter, const CribLayout& layout, const CribPage& page, qreal tableWidth, qreal bottom)
+{
+    painter.setPen(QPen(kRule, 0.5));
+    qreal x = layout.windWidth;
+    for (int b = page.firstBuoy; b < page.lastBuoy; ++b) {
+        painter.drawLine(QPointF(x, layout.headerHeight - 2 * layout.rowHeight), QPointF(x, bottom));
+        x += layout.latWidth + layout.lonWidth;
+    }
+    painter.drawLine(QPointF(0, bottom), QPointF(tableWidth, bottom));
+    painter.setPen(Qt::black);
+}
+
+void PaintCribPage(QPainter& painter, const QSizeF& pageSize, const CribLayout& layout, const CribSheet& crib,
+                   const QStringList& inputLines, const CribPage& page)
+{
+    QList<qreal> widths{layout.windWidth};
+    for (int b = page.firstBuoy; b < page.lastBuoy; ++b)
+        widths << layout.latWidth << layout.lonWidth;
+    qreal tableWidth = 0;
+    for (const qreal w : widths)
+        tableWidth += w;
+
+    painter.setPen(Qt::black);
+    qreal y = PaintCribTitle(painter, inputLines);
+    y = PaintCribHeadings(painter, layout, crib.BuoyNames(), page, widths, tableWidth, y);
+    y = PaintCribRows(painter, layout, page, widths, tableWidth, y);
+    PaintCribRules(painter, layout, page, tableWidth, y);
+    Footer(painter, pageSize, page.number, page.count);
+}
+
+}  // namespace
+
+void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInfo& info, const CribSheet& crib)
+{
+    const QSizeF page = BeginPoints(painter, device);
+    const CribLayout layout = LayOutCrib(crib);
+
+    // Buoys across in groups that fit the page's width, winds down in chunks
+    // that fit its height: every chunk of winds on a page per group of buoys.
+    const qsizetype buoys = crib.BuoyNames().size();
+    const int perPage =
+        std::max(1, static_cast<int>((page.width() - layout.windWidth) / (layout.latWidth + layout.lonWidth)));
+    const int groups = std::max<int>(1, static_cast<int>((buoys + perPage - 1) / perPage));
+    const int rowsPerPage =
+        std::max(1, static_cast<int>((page.height() - layout.headerHeight - kFooterHeight) / layout.rowHeight));
+    const qsizetype winds = crib.RowCount();
+    const int chunks = std::max<int>(1, static_cast<int>((winds + rowsPerPage - 1) / rowsPerPage));
+    const int pages = chunks * groups;
+    const QStringList inputLines = CribInputLines(info);
 
     int number = 0;
     QList<CribRow> rows;  // the winds of this chunk of pages
@@ -336,71 +511,8 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
             if (++number > 1)
                 device.newPage();
             const int firstBuoy = group * perPage;
-            const int lastBuoy = std::min<int>(static_cast<int>(buoys), firstBuoy + perPage);  // exclusive
-
-            QList<qreal> widths{windWidth};
-            for (int b = firstBuoy; b < lastBuoy; ++b)
-                widths << latWidth << lonWidth;
-            qreal tableWidth = 0;
-            for (const qreal w : widths)
-                tableWidth += w;
-
-            painter.setPen(Qt::black);
-            qreal y = 0;
-            painter.setFont(TextFont(13, true));
-            Text(painter, 0, y + 13, QStringLiteral("GPS Kelvane: crib sheet"));
-            y += 18;
-            painter.setFont(TextFont(9));
-            Text(painter, 0, y + 9, line1);
-            y += 12;
-            Text(painter, 0, y + 9, line2);
-            y += 12 + 6;
-
-            // Buoy names over their two columns, then the column titles.
-            painter.fillRect(QRectF(0, y, tableWidth, 2 * rowHeight), kHeaderFill);
-            painter.setFont(head);
-            const qreal baseline = rowHeight - points * 0.45;
-            {
-                QList<qreal> spans{windWidth};
-                QStringList names{QString()};
-                for (int b = firstBuoy; b < lastBuoy; ++b) {
-                    spans << latWidth + lonWidth;
-                    names << crib.BuoyNames()[b];
-                }
-                Row(painter, 0, y + baseline, spans, names);
-            }
-            y += rowHeight;
-            {
-                QStringList titles{QStringLiteral("Wind")};
-                for (int b = firstBuoy; b < lastBuoy; ++b)
-                    titles << QStringLiteral("Lattitude") << QStringLiteral("Longtitude");
-                Row(painter, 0, y + baseline, widths, titles);
-            }
-            y += rowHeight;
-
-            painter.setFont(body);
-            QStringList cells;
-            for (qsizetype i = first; i < last; ++i) {
-                const CribRow& row = rows[i - first];
-                if ((i - first) % 2 == 1)
-                    painter.fillRect(QRectF(0, y, tableWidth, rowHeight), kStripeFill);
-                cells.clear();
-                cells << QString::number(row.Wind());
-                for (int b = firstBuoy; b < lastBuoy; ++b)
-                    cells << row.Text(2 * b) << row.Text(2 * b + 1);
-                Row(painter, 0, y + baseline, widths, cells, true);  // columns as wide as their widest text
-                y += rowHeight;
-            }
-            // Rules between the buoys.
-            painter.setPen(QPen(kRule, 0.5));
-            qreal x = windWidth;
-            for (int b = firstBuoy; b < lastBuoy; ++b) {
-                painter.drawLine(QPointF(x, headerHeight - 2 * rowHeight), QPointF(x, y));
-                x += latWidth + lonWidth;
-            }
-            painter.drawLine(QPointF(0, y), QPointF(tableWidth, y));
-            painter.setPen(Qt::black);
-            Footer(painter, page, number, pages);
+            const int lastBuoy = std::min<int>(static_cast<int>(buoys), firstBuoy + perPage);
+            PaintCribPage(painter, page, layout, crib, inputLines, {rows, firstBuoy, lastBuoy, number, pages});
         }
     }
 }
