@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
@@ -13,7 +14,7 @@ namespace app {
 namespace {
 
 const char kUsage[] =
-    "usage: gps-kelvane\n"
+    "usage: gps-kelvane [FILE.kvset]\n"
     "       gps-kelvane --help | --version\n";
 
 const char kDescription[] =
@@ -60,6 +61,16 @@ std::optional<int> AnswerCommandLine(int argc, char** argv)
         return Print(QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
                      QLatin1Char('\n'));
     return std::nullopt;
+}
+
+QString SetupFileArgument(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.startsWith(QLatin1Char('-')) && argument.endsWith(QStringLiteral(".kvset")))
+            return QFileInfo(argument).absoluteFilePath();
+    }
+    return {};
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
+#include "ui/setupfiles.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
     ui::UseProgramStyle();
     ui::UseProgramIcon();
     plat::UseSystemDecimalSeparator();
+    // Named from the working directory of the start, before it changes.
+    const QString setupFile = app::SetupFileArgument(QCoreApplication::arguments());
     ui::BoxMessages boxes;
     plat::SetMessages(&boxes);
     // A failure is shown; without a "Setup.dat" to go on with, the program
@@ -77,6 +80,8 @@ int main(int argc, char** argv)
     ui::CreateForms();
     boxes.SetParent(ui::MainForm);
     ui::MainForm->show();
+    if (!setupFile.isEmpty())
+        ui::SetupFiles::Of(ui::MainForm)->OpenAtStart(setupFile);
     const int code = app.exec();
     plat::SetMessages(nullptr);
     ui::DestroyForms();

@@ -326,6 +326,17 @@ QByteArray ResultSheetPdf(const ResultSheet& sheet, const QPageSize& pageSize)
                [&](QPainter& painter, QPagedPaintDevice& device) { PaintResultSheet(painter, device, sheet); });
 }
 
+QByteArray ResultSheetsPdf(const QList<ResultSheet>& sheets, const QPageSize& pageSize, const QString& title)
+{
+    return Pdf(pageSize, QPageLayout::Portrait, title, [&](QPainter& painter, QPagedPaintDevice& device) {
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            if (i > 0)
+                device.newPage();
+            PaintResultSheet(painter, device, sheets[i]);
+        }
+    });
+}
+
 // ---------------------------------------------------------------------------
 // Crib sheet
 

@@ -21,6 +21,7 @@
 #include "export/sheetinfo.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPageSize>
 
 class QIODevice;
@@ -48,6 +49,8 @@ void PaintCribSheet(QPainter& painter, QPagedPaintDevice& device, const SheetInf
 
 // The same as PDF files.
 QByteArray ResultSheetPdf(const ResultSheet& sheet, const QPageSize& pageSize);
+// Several results in one PDF, each sheet beginning on a page of its own.
+QByteArray ResultSheetsPdf(const QList<ResultSheet>& sheets, const QPageSize& pageSize, const QString& title);
 QByteArray CribSheetPdf(const SheetInfo& info, const CribSheet& crib, const QPageSize& pageSize);
 // The crib sheet's PDF written into `out` page by page.
 void WriteCribSheetPdf(const SheetInfo& info, const CribSheet& crib, const QPageSize& pageSize, QIODevice& out);

@@ -55,7 +55,7 @@ FileMenu::FileMenu(TMainForm* form, QMenu* menu) : QObject(form), Menu(menu), fo
     Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     SavePdf = Menu->addAction(QStringLiteral("Save as P&DF..."));
     CribSheet = Menu->addAction(QStringLiteral("Crib &sheet..."));
-    Menu->addSeparator();
+    ExitSeparator = Menu->addSeparator();
     Exit = Menu->addAction(QStringLiteral("E&xit"));
     Exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction* a : {ExportPositions, Print, SavePdf, CribSheet})

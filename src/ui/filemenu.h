@@ -35,6 +35,7 @@ public:
     QAction* Print = nullptr;
     QAction* SavePdf = nullptr;
     QAction* CribSheet = nullptr;
+    QAction* ExitSeparator = nullptr;  // the separator before Exit
     QAction* Exit = nullptr;
 
     // The menu commands; each asks for a file (or printer) first.

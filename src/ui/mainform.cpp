@@ -16,7 +16,9 @@
 #include "ui/bearingsform.h"
 #include "ui/filemenu.h"
 #include "ui/gpsnavigation.h"
+#include "ui/racelogform.h"
 #include "ui/runtime.h"
+#include "ui/setupfiles.h"
 #include "ui/sharedialog.h"
 #include "ui/widgets.h"
 
@@ -217,7 +219,9 @@ void TMainForm::BuildMenu()
     ViewReadme = help->addAction(QStringLiteral("View &Readme File"));
     ViewAbout = help->addAction(QStringLiteral("&About"));
 
-    new FileMenu(this, file);
+    new SetupFiles(this, file);  // the set-ups first, as in any desktop program
+    auto* fileMenu = new FileMenu(this, file);
+    new RaceLog(this, file, fileMenu->ExitSeparator);  // after the exports
     new GpsNavigation(this, navigation);  // the GPS items first
     AttachBearingsWindow(this, navigation);
     AddShareAction(navigation, this);
@@ -418,6 +422,24 @@ bool TMainForm::LoadCourseFile(const QString& path)
     FillLengthChoices(s.DistanceUnit);
     DrawCourseDiagram();
     return true;
+}
+
+void TMainForm::UseStoredCourse(const QString& name, const QString& path, const course::CourseData& data)
+{
+    // What choosing the course does, with the lines given instead of read.
+    ClearResultGrid();
+    SetComboText(CourseEdit, name);
+    SetComboText(ReferenceEdit, QString());
+    SetComboText(LengthEdit, QString());
+    SetFieldValidity(CourseEdit, calc::Validity::Normal);
+    ReferenceEdit->setEnabled(true);
+    LengthEdit->setEnabled(true);
+    core::ProgramState& s = State();
+    s.Course = data;
+    coursePath_ = path;
+    FillReferenceChoices();
+    FillLengthChoices(s.DistanceUnit);
+    DrawCourseDiagram();
 }
 
 void TMainForm::FillReferenceChoices()

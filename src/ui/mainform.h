@@ -7,7 +7,8 @@
 //   diagram/      the course drawing, through a QPainter canvas at each paint
 // The window builds the whole menu bar (BuildMenu) and hands each feature its
 // menu: the File menu (filemenu.h), the Navigation menu's GPS items
-// (gpsnavigation.h) and bearings window item (bearingsform.h).
+// (gpsnavigation.h) and bearings window item (bearingsform.h), the set-up
+// files (setupfiles.h) and the race log (racelogform.h).
 // The window owns the result on screen (calc/shownresult.h): Shown() is the
 // value, ShownResultChanged announces every new one (Calculate, Undo, each
 // clearing of the grid). The features that follow the result read it there
@@ -19,6 +20,7 @@
 #include "calc/calculation.h"
 #include "calc/grid.h"
 #include "calc/shownresult.h"
+#include "course/course.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -136,6 +138,18 @@ public:
     // `source`; the next result records it until the user changes either
     // field.
     void SetReferenceFromGps(const QString& source);
+
+    // The course file loaded last, as "Setup.dat" names it; empty while none is.
+    const QString& LoadedCoursePath() const { return coursePath_; }
+    // Sets both options as the options dialog does (the length choices and
+    // the position texts follow).
+    void ApplyOptions(int positionFormat, int distanceUnit);
+    // Shows `data` as the chosen course without reading a file, for a course
+    // kept in a set-up or the race log whose file is gone or changed: the
+    // Course field shows `name`, the reference and length choices are the
+    // course's, and Calculate works from these lines. `path` is what the
+    // result records as its course file.
+    void UseStoredCourse(const QString& name, const QString& path, const course::CourseData& data);
 
     // The bold window face used by every control and the diagram.
     static QFont WindowFont(int pixelSize = 15);

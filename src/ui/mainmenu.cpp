@@ -56,14 +56,18 @@ TAddRemoveForm* TMainForm::AddRemoveForm()
 
 void TMainForm::ShowoptionsClick()
 {
+    const core::ProgramState& s = core::State();
+    if (const auto chosen = OptionsForm()->Ask({s.PositionFormat, s.DistanceUnit}))
+        ApplyOptions(chosen->positionFormat, chosen->distanceUnit);
+}
+
+void TMainForm::ApplyOptions(int positionFormat, int distanceUnit)
+{
     core::ProgramState& s = core::State();
     const int oldUnit = s.DistanceUnit;
     const int oldFormat = s.PositionFormat;
-
-    if (const auto chosen = OptionsForm()->Ask({s.PositionFormat, s.DistanceUnit})) {
-        s.PositionFormat = chosen->positionFormat;
-        s.DistanceUnit = chosen->distanceUnit;
-    }
+    s.PositionFormat = positionFormat;
+    s.DistanceUnit = distanceUnit;
 
     // The undo snapshot holds texts in the old unit or format. Undo is
     // disabled first: a length text that is not a number stops the rebuild

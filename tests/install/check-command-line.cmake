@@ -7,8 +7,8 @@ set(no_display ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY -
 # for the whole standard output. "-reverse" is one of Qt's own options.
 set(cases
   "--version=^gps-kelvane ${VERSION}\n$"
-  "--help=^usage: gps-kelvane\n.*\n  -h, --help +show this help\n  --version +show the program version\n$"
-  "-h=^usage: gps-kelvane\n"
+  "--help=^usage: gps-kelvane \\[FILE\\.kvset\\]\n.*\n  -h, --help +show this help\n  --version +show the program version\n$"
+  "-h=^usage: gps-kelvane \\[FILE\\.kvset\\]\n"
   "-reverse,--version=^gps-kelvane ${VERSION}\n$")
 foreach(case ${cases})
   string(FIND "${case}" "=" at)

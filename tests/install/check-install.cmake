@@ -15,6 +15,7 @@ endif()
 
 set(desktop usr/share/applications/${APP_ID}.desktop)
 set(metainfo usr/share/metainfo/${APP_ID}.metainfo.xml)
+set(mime usr/share/mime/packages/${APP_ID}.xml)
 
 if(MODE STREQUAL "files")
   set(expected
@@ -25,6 +26,7 @@ if(MODE STREQUAL "files")
     usr/${MODULES_DIR}/kelvane-print.so
     ${desktop}
     ${metainfo}
+    ${mime}
     usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
     usr/share/icons/hicolor/48x48/apps/${APP_ID}.png
     usr/share/icons/hicolor/128x128/apps/${APP_ID}.png
@@ -84,6 +86,23 @@ elseif(MODE STREQUAL "metadata")
     endif()
     message("${command}: accepted")
   endforeach()
+  # The set-up file type: the desktop's database takes it and names *.kvset
+  # (its note that the folder is not on the search path is expected).
+  find_program(update_mime update-mime-database)
+  if(update_mime)
+    set(mime_db ${CMAKE_CURRENT_BINARY_DIR}/mime-check)
+    file(REMOVE_RECURSE ${mime_db})
+    file(COPY ${root}/${mime} DESTINATION ${mime_db}/packages)
+    execute_process(COMMAND ${update_mime} ${mime_db} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    file(READ ${mime_db}/globs2 globs)
+    file(REMOVE_RECURSE ${mime_db})
+    if(NOT status EQUAL 0 OR NOT globs MATCHES "application/x-kelvane-setup:\\*\\.kvset")
+      message(FATAL_ERROR "update-mime-database does not take ${mime}:\n${out}\n${globs}")
+    endif()
+    message("update-mime-database ${mime}: accepted")
+  else()
+    message("SKIPPED: checking the set-up file type needs update-mime-database (Debian: shared-mime-info)")
+  endif()
 else()
   message(FATAL_ERROR "MODE must be files or metadata")
 endif()

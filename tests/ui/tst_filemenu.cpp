@@ -207,8 +207,9 @@ void TestFileMenu::menuItemsAndShortcuts()
     for (QAction* a : menus.front()->menu()->actions())
         if (!a->isSeparator())
             items << a->text() + ' ' + a->shortcut().toString(QKeySequence::PortableText);
-    QCOMPARE(items, QStringList({"&Export positions... Ctrl+E", "&Print... Ctrl+P", "Save as P&DF... ", "Crib &sheet... ",
-                                 "E&xit Ctrl+Q"}));
+    QCOMPARE(items, QStringList({"&Open set-up... Ctrl+O", "&Save set-up... Ctrl+S", "&Recent set-ups ",
+                                 "&Export positions... Ctrl+E", "&Print... Ctrl+P", "Save as P&DF... ", "Crib &sheet... ",
+                                 "Race &log... ", "E&xit Ctrl+Q"}));
 }
 
 void TestFileMenu::enabledWhileAResultIsShown()

@@ -9,6 +9,8 @@
 #include "support/fulldisk.h"
 #include "ui/addremoveform.h"
 #include "ui/filemenu.h"
+#include "ui/racelogform.h"
+#include "racelog/recorder.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -41,6 +43,8 @@ QStringList Files(const QString& dir)
 {
     QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
     names.removeAll(QStringLiteral(".filler"));
+    // The race log of the calculation is the recorder's, tested on its own.
+    names.removeIf([](const QString& name) { return name.startsWith(QStringLiteral("racelog.db")); });
     names.sort();
     return names;
 }
@@ -175,6 +179,9 @@ void TestFullDisk::exportKeepsTheEarlierFile()
     m->LongtitudeEditExit();
     m->WindEdit->setText(QStringLiteral("30"));
     m->CalculateClick();
+    // The calculation's record is written before the disk fills.
+    QSignalSpy recorded(ui::RaceLog::Of(m)->Recorder(), &racelog::Recorder::written);
+    QVERIFY(recorded.wait(5000));
     QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.Texts().join("; ")));
 
     const QString path = f.PathOf(name);

@@ -188,10 +188,15 @@ void TestMainForm::menuBarHoldsEveryMenuInItsPlace()
     f.Start();
     const QStringList expected = {
         "&File",
+        "  &Open set-up... Ctrl+O",
+        "  &Save set-up... Ctrl+S",
+        "  &Recent set-ups (off)",
+        "  ----",
         "  &Export positions... Ctrl+E (off)",
         "  &Print... Ctrl+P (off)",
         "  Save as P&DF... (off)",
         "  Crib &sheet... (off)",
+        "  Race &log...",
         "  ----",
         "  E&xit Ctrl+Q",
         "&Options",
