@@ -155,8 +155,6 @@ QString CsvField(const QString& field)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-namespace {
-
 QString CsvLine(const QStringList& fields)
 {
     QString line;
@@ -167,8 +165,6 @@ QString CsvLine(const QStringList& fields)
     }
     return line + QLatin1String("\r\n");
 }
-
-}  // namespace
 
 QString GridCsv(const calc::GridModel& grid)
 {
@@ -203,6 +199,12 @@ QByteArray PositionsGpx(const SheetInfo& info, const CribSheet& crib)
 void WriteCribSheetGpx(const SheetInfo& info, const CribSheet& crib, QIODevice& out)
 {
     WriteGpx(out, info, crib.RowCount(), [&](int i) { return crib.Grid(i); }, true);
+}
+
+void CheckCribSheetGpx(const CribSheet& crib)
+{
+    for (int i = 0; i < crib.RowCount(); ++i)
+        GridPoints(crib.Grid(i).grid);
 }
 
 }  // namespace exports

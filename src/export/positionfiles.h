@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -27,6 +28,8 @@ QString GridTsv(const calc::GridModel& grid);
 // One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
 // break, quotes doubled.
 QString CsvField(const QString& field);
+// The fields as one CSV line, ended by CR LF.
+QString CsvLine(const QStringList& fields);
 
 // The grid as CSV, title row included: three columns, CR LF line ends.
 QString GridCsv(const calc::GridModel& grid);
@@ -50,5 +53,10 @@ QByteArray PositionsGpx(const SheetInfo& info, const CribSheet& crib);
 // waypoints, then the routes) so that one row is held at a time. Throws
 // ExportError as PositionsCsv does, with what came before written.
 void WriteCribSheetGpx(const SheetInfo& info, const CribSheet& crib, QIODevice& out);
+// Every position of the crib sheet read as its GPX reads it, so that one
+// that cannot be written is found before the first byte goes out (a writer
+// into a stream that cannot be taken back). Throws ExportError as
+// PositionsCsv does.
+void CheckCribSheetGpx(const CribSheet& crib);
 
 }  // namespace exports

@@ -1,6 +1,25 @@
 #include "export/sheetinfo.h"
 
+#include "course/course.h"
+
 namespace exports {
+
+SheetInfo MakeSheetInfo(const QString& courseType, const calc::InputSet& texts, const QDateTime& time)
+{
+    SheetInfo info;
+    info.courseType = courseType;
+    if (texts.course)
+        info.courseTitle = texts.course->CourseHeader.value(course::kCourseTitle);
+    info.wind = texts.wind;
+    info.reference = texts.reference;
+    info.length = texts.length;
+    info.unit = texts.unit;
+    info.refLatitude = texts.latitude;
+    info.refLongitude = texts.longitude;
+    info.format = texts.format;
+    info.time = time;
+    return info;
+}
 
 QString UnitText(int unit) { return unit == 0 ? QStringLiteral("M") : QStringLiteral("NM"); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "calc/grid.h"
+#include "calc/inputcheck.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,6 +23,11 @@ struct SheetInfo {
     int format = 0;         // position text format
     QDateTime time;         // when the result was made
 };
+
+// The facts of a result calculated from `texts`, the inputs as typed with
+// their course: `courseType` is the course as chosen, `time` when the result
+// was made.
+SheetInfo MakeSheetInfo(const QString& courseType, const calc::InputSet& texts, const QDateTime& time);
 
 // "M" or "NM", as the length label of the window names the unit.
 QString UnitText(int unit);

@@ -267,4 +267,26 @@ QString TabSeparated(const TextTable& table)
     return out;
 }
 
+QList<QStringList> BearingsLines(const calc::GridModel& grid, const calc::BuoyPositions& positions,
+                                 const calc::CalcInput& input, int unit, std::optional<double> variation)
+{
+    const ShownResult shown = ResultFromGrid(grid, input.reference, input.format);
+    const QList<FlatPolar> polars = FlatPolars(positions, input.lengthNM);
+    const Bearings bearings = MeasureResult(shown, nullptr, &polars);
+    const TextTable fromReference = FromReferenceTable(bearings, unit, variation, false);
+
+    QList<QStringList> lines;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        const QStringList& extra = r == 0 ? fromReference.header : fromReference.rows.value(r - 1);
+        lines.append(QStringList{grid.Cell(0, r), grid.Cell(1, r), grid.Cell(2, r)} + extra.mid(1));
+    }
+    for (const TextTable& table : {LegsTable(bearings, unit, variation), DifferencesTable(bearings)}) {
+        lines.append(QStringList{});
+        lines.append(table.header);
+        lines.append(table.rows);
+    }
+    lines.append(QStringList{DifferenceLine(bearings)});
+    return lines;
+}
+
 }  // namespace geodesy

@@ -93,4 +93,12 @@ QString DifferenceLine(const Bearings& bearings);
 // Header and rows, fields joined by tabs, each line ended by a line feed.
 QString TabSeparated(const TextTable& table);
 
+// A calculated grid with its bearings, as lines of fields (kelvane-calc
+// --bearings): each grid row, title row included, with the bearing and
+// distance from the reference buoy; an empty line, the legs; an empty line,
+// the flat-earth difference of every buoy; the line with the largest.
+// `positions` are the calculation's own for `grid` and `input`.
+QList<QStringList> BearingsLines(const calc::GridModel& grid, const calc::BuoyPositions& positions,
+                                 const calc::CalcInput& input, int unit, std::optional<double> variation);
+
 }  // namespace geodesy

@@ -120,19 +120,18 @@ void FileMenu::UpdateCribSheet()
 exports::SheetInfo FileMenu::Info() const
 {
     const core::ProgramState& s = core::State();
-    exports::SheetInfo info;
-    info.courseType = form_->CourseEdit->currentText();
-    info.courseTitle = s.Course.CourseHeader.value(course::kCourseTitle);
-    info.wind = form_->WindEdit->text();
-    info.reference = form_->ReferenceEdit->currentText();
-    info.length = form_->LengthEdit->currentText();
-    info.unit = s.DistanceUnit;
-    info.refLatitude = form_->LattitudeEdit->text();
-    info.refLongitude = form_->LongtitudeEdit->text();
-    info.format = s.PositionFormat;
+    const calc::InputSet texts{.course = &s.Course,
+                               .wind = form_->WindEdit->text(),
+                               .reference = form_->ReferenceEdit->currentText(),
+                               .length = form_->LengthEdit->currentText(),
+                               .latitude = form_->LattitudeEdit->text(),
+                               .longitude = form_->LongtitudeEdit->text(),
+                               .unit = s.DistanceUnit,
+                               .format = s.PositionFormat};
     const calc::ShownResult& shown = form_->Shown();
-    info.time = shown.IsShown() && shown.calculatedAt.isValid() ? shown.calculatedAt.toLocalTime() : QDateTime::currentDateTime();
-    return info;
+    return exports::MakeSheetInfo(form_->CourseEdit->currentText(), texts,
+                                  shown.IsShown() && shown.calculatedAt.isValid() ? shown.calculatedAt.toLocalTime()
+                                                                                  : QDateTime::currentDateTime());
 }
 
 std::optional<calc::CalcInput> FileMenu::InputsWithoutWind()

@@ -163,6 +163,7 @@ private slots:
     void positionBeyondAPoleIsRefused();
     void gpxReadBackByGpsbabel_data();
     void gpxReadBackByGpsbabel();
+    void sheetInfoIsTheTypedInputs();
     void gpxMetadataAndRoute();
     void gpxOfManyWindsNamesEachWaypoint();
     void csvQuotesNamesAndIsUtf8();
@@ -279,6 +280,35 @@ void TestExport::gpxReadBackByGpsbabel()
             QVERIFY(row[2].toDouble() >= -180 && row[2].toDouble() <= 180);
         }
     }
+}
+
+// Every fact of a written result is the input typed for it, the course
+// title from the course itself.
+void TestExport::sheetInfoIsTheTypedInputs()
+{
+    const course::CourseData data = FourBuoys();
+    const exports::SheetInfo expected = Info(QStringLiteral("55.40.07,4 N"), QStringLiteral("009.05.07,2 E"), 217, 1);
+    const calc::InputSet texts{.course = &data,
+                               .wind = expected.wind,
+                               .reference = expected.reference,
+                               .length = expected.length,
+                               .latitude = expected.refLatitude,
+                               .longitude = expected.refLongitude,
+                               .unit = 1,
+                               .format = expected.format};
+    const exports::SheetInfo info = exports::MakeSheetInfo(expected.courseType, texts, expected.time);
+    const QStringList made{info.courseType, info.courseTitle, info.wind, info.reference, info.length,
+                           info.refLatitude, info.refLongitude};
+    QCOMPARE(made, (QStringList{expected.courseType, expected.courseTitle, expected.wind, expected.reference,
+                                expected.length, expected.refLatitude, expected.refLongitude}));
+    QCOMPARE(info.unit, 1);
+    QCOMPARE(info.format, 1);
+    QCOMPARE(info.time, expected.time);
+
+    // Without a course there is no title.
+    calc::InputSet noCourse = texts;
+    noCourse.course = nullptr;
+    QCOMPARE(exports::MakeSheetInfo(expected.courseType, noCourse, expected.time).courseTitle, QString());
 }
 
 void TestExport::gpxMetadataAndRoute()
