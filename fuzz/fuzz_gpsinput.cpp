@@ -13,12 +13,17 @@
 //         client library's unpacker (which, unscreened, never returns from
 //         some lines); a report taken as a fix must be a plausible position
 //         whose two texts read back as positions.
-// The first byte chooses the path.
+//   Signal K: the bytes, cut at line ends, go one by one as stream messages
+//         into the Signal K link's reader; every fix it gives must be a
+//         plausible position whose texts read back, and its counters must
+//         add up to no more than the messages read.
+// The first byte chooses the path: odd gpsd, 2 (mod 4) Signal K, else NMEA.
 #include "geo/position.h"
 #include "gps/fix.h"
 #include "gps/gpsdlink.h"
 #include "gps/nmealines.h"
 #include "gps/nmealink.h"
+#include "signalk/signalklink.h"
 
 #include <QCoreApplication>
 #include <QGeoPositionInfo>
@@ -163,6 +168,24 @@ void Gpsd(const char* data, qsizetype size)
     }
 }
 
+void SignalK(const char* data, qsizetype size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    // A link to a port nobody listens on: only its reader is used.
+    signalk::SignalKLink link(QStringLiteral("127.0.0.1"), 1, QString());
+    QByteArray input(data, size);
+    QObject::connect(&link, &gps::SourceLink::FixArrived, &link, [&input](const gps::Fix& fix) { CheckTexts(fix, input); });
+    const QList<QByteArray> messages = input.split('\n');
+    for (const QByteArray& message : messages)
+        link.ReadMessage(message);
+    const gps::Counters c = link.Counts();
+    if (c.badReports > static_cast<quint64>(messages.size()) * 64 || c.overlong > static_cast<quint64>(messages.size()))
+        Fail("more refused than could be in the messages", input);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -173,6 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto n = static_cast<qsizetype>(size - 1);
     if (data[0] & 1)
         Gpsd(bytes, n);
+    else if (data[0] & 2)
+        SignalK(bytes, n);
     else
         Nmea(bytes, n);
     return 0;

@@ -31,4 +31,16 @@ QStringList SerialPorts()
     return links ? links->SerialPorts() : QStringList();
 }
 
+SignalKMarks* MakeSignalKMarks(QObject* parent, QString* why)
+{
+    LinksInterface* links = Links(why);
+    return links ? links->MakeSignalKMarks(parent) : nullptr;
+}
+
+NmeaMarks* MakeNmeaMarks(QObject* parent, QString* why)
+{
+    LinksInterface* links = Links(why);
+    return links ? links->MakeNmeaMarks(parent) : nullptr;
+}
+
 }  // namespace gps

@@ -1,6 +1,7 @@
 // The interface of the GPS links module (kelvane-gps.so, see
-// platform/modules.h): the links to gpsd and to NMEA sources, which need Qt
-// Network, Qt Positioning, Qt SerialPort and libgps.
+// platform/modules.h): the links to gpsd, to NMEA sources and to Signal K
+// servers, and the outputs of the marks into the boat's chart systems, which
+// need Qt Network, Qt WebSockets, Qt Positioning, Qt SerialPort and libgps.
 #pragma once
 
 #include "platform/modules.h"
@@ -13,6 +14,8 @@ class QObject;
 
 namespace gps {
 
+class NmeaMarks;
+class SignalKMarks;
 class SourceLink;
 struct SourceChoice;
 
@@ -23,6 +26,11 @@ public:
     virtual SourceLink* MakeLink(const SourceChoice& source, QObject* parent) = 0;
     // The serial devices present now ("/dev/ttyUSB0", ...).
     virtual QStringList SerialPorts() = 0;
+    // A new output of the marks into a Signal K server's resources, switched
+    // off and without a server.
+    virtual SignalKMarks* MakeSignalKMarks(QObject* parent) = 0;
+    // A new output of the marks as NMEA 0183 sentences, not yet listening.
+    virtual NmeaMarks* MakeNmeaMarks(QObject* parent) = 0;
 };
 
 }  // namespace gps

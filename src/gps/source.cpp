@@ -1,5 +1,8 @@
 #include "gps/source.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
 
@@ -12,6 +15,7 @@ const char kHost[] = "GPS/host";
 const char kPort[] = "GPS/port";
 const char kDevice[] = "GPS/device";
 const char kBaud[] = "GPS/baud";
+const char kToken[] = "GPS/token";
 
 // "host:port", "host", ":port" or "[v6address]:port"; false for a bad port.
 bool SplitHostPort(const QString& text, QString& host, quint16& port)
@@ -61,6 +65,8 @@ QString SourceChoice::Describe() const
         return QStringLiteral("NMEA at tcp://") + where;
     case SourceKind::NmeaSerial:
         return QStringLiteral("NMEA on %1 at %2 baud").arg(device).arg(baud);
+    case SourceKind::SignalK:
+        return QStringLiteral("Signal K at ") + where;
     }
     return {};
 }
@@ -81,6 +87,13 @@ std::optional<SourceChoice> ParseSourceArgument(const QString& text, int baud)
         choice.kind = SourceKind::NmeaTcp;
         choice.port = kNmeaTcpPort;
         rest = rest.mid(6);
+    } else if (rest.startsWith(QLatin1String("signalk://"))) {
+        choice.kind = SourceKind::SignalK;
+        choice.port = kSignalKPort;
+        rest = rest.mid(10);
+        // A server must be named: "signalk://" alone is no source.
+        if (rest.isEmpty())
+            return std::nullopt;
     } else if (rest.startsWith(QLatin1String("gpsd://"))) {
         rest = rest.mid(7);
     }
@@ -103,12 +116,18 @@ SourceChoice LoadSource(QSettings& settings)
     const uint port = settings.value(kPort).toUInt();
     const QString device = settings.value(kDevice).toString();
     const int baud = settings.value(kBaud).toInt();
-    if (kind == QLatin1String("gpsd") || kind == QLatin1String("tcp")) {
-        choice.kind = kind == QLatin1String("gpsd") ? SourceKind::Gpsd : SourceKind::NmeaTcp;
+    if (kind == QLatin1String("gpsd") || kind == QLatin1String("tcp") || kind == QLatin1String("signalk")) {
+        choice.kind = kind == QLatin1String("gpsd")  ? SourceKind::Gpsd
+                      : kind == QLatin1String("tcp") ? SourceKind::NmeaTcp
+                                                     : SourceKind::SignalK;
+        const quint16 fallback = choice.kind == SourceKind::Gpsd      ? kGpsdPort
+                                 : choice.kind == SourceKind::NmeaTcp ? kNmeaTcpPort
+                                                                      : kSignalKPort;
         if (!host.isEmpty())
             choice.host = host;
-        choice.port = port > 0 && port <= 65535 ? static_cast<quint16>(port)
-                                              : (choice.kind == SourceKind::Gpsd ? kGpsdPort : kNmeaTcpPort);
+        choice.port = port > 0 && port <= 65535 ? static_cast<quint16>(port) : fallback;
+        if (choice.kind == SourceKind::SignalK)
+            choice.token = settings.value(kToken).toString();
     } else if (kind == QLatin1String("serial") && !device.isEmpty()) {
         choice.kind = SourceKind::NmeaSerial;
         choice.device = device;
@@ -119,13 +138,34 @@ SourceChoice LoadSource(QSettings& settings)
 
 void SaveSource(QSettings& settings, const SourceChoice& source)
 {
-    static const char* const kNames[] = {"none", "gpsd", "tcp", "serial"};
+    static const char* const kNames[] = {"none", "gpsd", "tcp", "serial", "signalk"};
     settings.setValue(kKind, QLatin1String(kNames[static_cast<int>(source.kind)]));
     settings.setValue(kHost, source.host);
     settings.setValue(kPort, source.port);
     settings.setValue(kDevice, source.device);
     settings.setValue(kBaud, source.baud);
+    if (source.token.isEmpty())
+        settings.remove(kToken);
+    else
+        settings.setValue(kToken, source.token);
+    KeepPrivate(settings);
+}
+
+void KeepPrivate(QSettings& settings)
+{
+    const QString path = settings.fileName();
+    const bool file = !path.isEmpty();
+    // Created empty with mode 0600 first: the settings are written through
+    // a file beside it and renamed over it, which keeps the mode it finds.
+    if (file && !QFile::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile create(path);
+        if (create.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            create.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     settings.sync();
+    if (file && QFile::exists(path))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace gps

@@ -7,7 +7,9 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,10 +17,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 
 namespace ui {
 
 namespace {
+
+constexpr char kNamedList[] = "kelvaneNamedList";
 
 QSpinBox* NewPortBox(QWidget* parent, int port)
 {
@@ -28,12 +33,32 @@ QSpinBox* NewPortBox(QWidget* parent, int port)
     return box;
 }
 
+QComboBox* NewBaudList(QWidget* parent)
+{
+    auto* list = new QComboBox(parent);
+    list->setProperty(kNamedList, true);
+    for (int baud : {4800, 9600, 19200, 38400, 57600, 115200})
+        list->addItem(QString::number(baud), baud);
+    return list;
+}
+
+void ChooseBaud(QComboBox* list, int baud)
+{
+    if (list->findData(baud) < 0)
+        list->addItem(QString::number(baud), baud);
+    list->setCurrentIndex(list->findData(baud));
+}
+
+int ChosenBaud(const QComboBox* list)
+{
+    return list->currentData().isValid() ? list->currentData().toInt() : list->currentText().toInt();
+}
+
 // Qt's own accessible combo box on Linux gives its current text as its name
 // (it expects a label relation to name it), so a list without a label of
 // its own would be read as "4800". A list of this dialog marked with
-// kNamedList is a combo box named by its accessible name, its current text
-// its value.
-constexpr char kNamedList[] = "kelvaneNamedList";
+// kNamedList (before its first item, when Qt may make its interface) is a
+// combo box named by its accessible name, its current text its value.
 
 class NamedListAccessible : public QAccessibleWidget {
 public:
@@ -95,13 +120,35 @@ TGpsForm::TGpsForm(gps::Client* client, QWidget* parent) : QDialog(parent), clie
     SerialDevice = new QComboBox(this);
     SerialDevice->setProperty(kNamedList, true);
     SerialDevice->setEditable(true);
-    SerialBaud = new QComboBox(this);
-    SerialBaud->setProperty(kNamedList, true);
-    for (int baud : {4800, 9600, 19200, 38400, 57600, 115200})
-        SerialBaud->addItem(QString::number(baud), baud);
+    SerialBaud = NewBaudList(this);
+    SignalK = new QRadioButton(QStringLiteral("Signal &K server at"), this);
+    SignalKHost = new QLineEdit(QStringLiteral("localhost"), this);
+    SignalKPort = NewPortBox(this, gps::kSignalKPort);
+    SignalKToken = new QLineEdit(this);
+    SignalKToken->setEchoMode(QLineEdit::Password);
+    SignalKToken->setPlaceholderText(QStringLiteral("only for a server that asks for a login"));
     auto* group = new QButtonGroup(this);
-    for (QRadioButton* button : {NoGps, Gpsd, NmeaTcp, NmeaSerial})
+    for (QRadioButton* button : {NoGps, Gpsd, NmeaTcp, NmeaSerial, SignalK})
         group->addButton(button);
+
+    SendMarks = new QCheckBox(QStringLiteral("Send &marks to the Signal K server"), this);
+    MarksLabel = new QLabel(this);
+    MarksLabel->setWordWrap(true);
+    NmeaOut = new QCheckBox(QStringLiteral("NMEA 0183 &out on TCP port"), this);
+    NmeaOutPort = NewPortBox(this, gps::kNmeaTcpPort);
+    NmeaOutDevice = new QComboBox(this);
+    NmeaOutDevice->setProperty(kNamedList, true);
+    NmeaOutDevice->setEditable(true);
+    NmeaOutDevice->lineEdit()->setPlaceholderText(QStringLiteral("no serial device"));
+    NmeaOutBaud = NewBaudList(this);
+    NmeaOutLabel = new QLabel(this);
+    NmeaOutLabel->setWordWrap(true);
+    NmeaNames = new QTableWidget(0, 3, this);
+    NmeaNames->setHorizontalHeaderLabels({QStringLiteral("Buoy"), QStringLiteral("Sent as"), QStringLiteral("Changed")});
+    NmeaNames->horizontalHeader()->setStretchLastSection(true);
+    NmeaNames->verticalHeader()->hide();
+    NmeaNames->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    NmeaNames->setMinimumHeight(NmeaNames->horizontalHeader()->sizeHint().height() * 4);
 
     // Each input is named for screen readers by the choice it belongs to.
     const QString gpsd = QStringLiteral("gpsd"), tcp = QStringLiteral("NMEA 0183 over TCP"),
@@ -112,6 +159,16 @@ TGpsForm::TGpsForm(gps::Client* client, QWidget* parent) : QDialog(parent), clie
     TcpPort->setAccessibleName(tcp + QStringLiteral(" port"));
     SerialDevice->setAccessibleName(serial + QStringLiteral(" device"));
     SerialBaud->setAccessibleName(serial + QStringLiteral(" baud rate"));
+    const QString signalK = QStringLiteral("Signal K"), out = QStringLiteral("NMEA 0183 out");
+    SignalKHost->setAccessibleName(signalK + QStringLiteral(" host"));
+    SignalKPort->setAccessibleName(signalK + QStringLiteral(" port"));
+    SignalKToken->setAccessibleName(signalK + QStringLiteral(" access token"));
+    NmeaOutPort->setAccessibleName(out + QStringLiteral(" TCP port"));
+    NmeaOutDevice->setAccessibleName(out + QStringLiteral(" serial device"));
+    NmeaOutBaud->setAccessibleName(out + QStringLiteral(" baud rate"));
+    MarksLabel->setAccessibleName(QStringLiteral("Marks sent to the Signal K server"));
+    NmeaOutLabel->setAccessibleName(QStringLiteral("NMEA 0183 sent"));
+    NmeaNames->setAccessibleName(QStringLiteral("NMEA 0183 waypoint names"));
 
     StateLabel = new QLabel(this);
     StateLabel->setWordWrap(true);
@@ -135,18 +192,38 @@ TGpsForm::TGpsForm(gps::Client* client, QWidget* parent) : QDialog(parent), clie
     grid->addWidget(NmeaSerial, 3, 0);
     grid->addWidget(SerialDevice, 3, 1);
     grid->addWidget(SerialBaud, 3, 2);
-    grid->addWidget(new QLabel(QStringLiteral("State:"), this), 4, 0, Qt::AlignTop);
-    grid->addWidget(StateLabel, 4, 1, 1, 2);
+    grid->addWidget(SignalK, 4, 0);
+    grid->addWidget(SignalKHost, 4, 1);
+    grid->addWidget(SignalKPort, 4, 2);
+    auto* tokenCaption = new QLabel(QStringLiteral("Device &access token:"), this);
+    tokenCaption->setBuddy(SignalKToken);
+    grid->addWidget(tokenCaption, 5, 0, Qt::AlignRight);
+    grid->addWidget(SignalKToken, 5, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("State:"), this), 6, 0, Qt::AlignTop);
+    grid->addWidget(StateLabel, 6, 1, 1, 2);
     clockCaption_ = new QLabel(QStringLiteral("Receiver clock:"), this);
-    grid->addWidget(clockCaption_, 5, 0, Qt::AlignTop);
-    grid->addWidget(ClockLabel, 5, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Ignored input:"), this), 6, 0, Qt::AlignTop);
-    grid->addWidget(CountersLabel, 6, 1, 1, 2);
+    grid->addWidget(clockCaption_, 7, 0, Qt::AlignTop);
+    grid->addWidget(ClockLabel, 7, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Ignored input:"), this), 8, 0, Qt::AlignTop);
+    grid->addWidget(CountersLabel, 8, 1, 1, 2);
+
+    // The marks into the boat's chart systems.
+    grid->addWidget(SendMarks, 9, 0, 1, 3);
+    grid->addWidget(MarksLabel, 10, 1, 1, 2);
+    grid->addWidget(NmeaOut, 11, 0);
+    grid->addWidget(NmeaOutPort, 11, 1, Qt::AlignLeft);
+    auto* deviceCaption = new QLabel(QStringLiteral("and serial &device"), this);
+    deviceCaption->setBuddy(NmeaOutDevice);
+    grid->addWidget(deviceCaption, 12, 0, Qt::AlignRight);
+    grid->addWidget(NmeaOutDevice, 12, 1);
+    grid->addWidget(NmeaOutBaud, 12, 2);
+    grid->addWidget(NmeaOutLabel, 13, 1, 1, 2);
+    grid->addWidget(NmeaNames, 14, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Cancel);
     buttons->addWidget(Ok);
-    grid->addLayout(buttons, 7, 0, 1, 3);
+    grid->addLayout(buttons, 15, 0, 1, 3);
     clockCaption_->hide();
     ClockLabel->hide();
 
@@ -164,16 +241,13 @@ void TGpsForm::SetSource(const gps::SourceChoice& source)
     SerialDevice->clear();
     SerialDevice->addItems(gps::SerialPorts());
     SerialDevice->setCurrentText(source.device);
-    SerialBaud->setCurrentIndex(std::max(0, SerialBaud->findData(source.baud)));
-    if (SerialBaud->findData(source.baud) < 0) {
-        SerialBaud->addItem(QString::number(source.baud), source.baud);
-        SerialBaud->setCurrentIndex(SerialBaud->count() - 1);
-    }
+    ChooseBaud(SerialBaud, source.baud);
     switch (source.kind) {
     case gps::SourceKind::None: NoGps->setChecked(true); break;
     case gps::SourceKind::Gpsd: Gpsd->setChecked(true); break;
     case gps::SourceKind::NmeaTcp: NmeaTcp->setChecked(true); break;
     case gps::SourceKind::NmeaSerial: NmeaSerial->setChecked(true); break;
+    case gps::SourceKind::SignalK: SignalK->setChecked(true); break;
     }
     if (source.kind == gps::SourceKind::Gpsd) {
         GpsdHost->setText(source.host);
@@ -181,6 +255,81 @@ void TGpsForm::SetSource(const gps::SourceChoice& source)
     } else if (source.kind == gps::SourceKind::NmeaTcp) {
         TcpHost->setText(source.host);
         TcpPort->setValue(source.port);
+    } else if (source.kind == gps::SourceKind::SignalK) {
+        SignalKHost->setText(source.host);
+        SignalKPort->setValue(source.port);
+        SignalKToken->setText(source.token);
+    }
+}
+
+void TGpsForm::SetOutputs(const gps::OutputChoice& outputs)
+{
+    SendMarks->setChecked(outputs.signalKMarks);
+    if (!SignalK->isChecked()) {
+        SignalKHost->setText(outputs.signalKHost);
+        SignalKPort->setValue(outputs.signalKPort);
+        SignalKToken->setText(outputs.signalKToken);
+    }
+    NmeaOut->setChecked(outputs.nmeaOut);
+    NmeaOutPort->setValue(outputs.nmeaPort);
+    NmeaOutDevice->clear();
+    NmeaOutDevice->addItem(QString());
+    NmeaOutDevice->addItems(gps::SerialPorts());
+    NmeaOutDevice->setCurrentText(outputs.nmeaDevice);
+    ChooseBaud(NmeaOutBaud, outputs.nmeaBaud);
+}
+
+gps::OutputChoice TGpsForm::ChosenOutputs() const
+{
+    gps::OutputChoice outputs;
+    outputs.signalKMarks = SendMarks->isChecked();
+    outputs.signalKHost = SignalKHost->text().trimmed();
+    if (outputs.signalKHost.isEmpty())
+        outputs.signalKHost = QStringLiteral("localhost");
+    outputs.signalKPort = static_cast<quint16>(SignalKPort->value());
+    outputs.signalKToken = SignalKToken->text().trimmed();
+    outputs.nmeaOut = NmeaOut->isChecked();
+    outputs.nmeaPort = static_cast<quint16>(NmeaOutPort->value());
+    outputs.nmeaDevice = NmeaOutDevice->currentText().trimmed();
+    outputs.nmeaBaud = ChosenBaud(NmeaOutBaud);
+    return outputs;
+}
+
+void TGpsForm::ShowOutputs(gps::SignalKMarks* marks, gps::NmeaMarks* nmea, const QString& why)
+{
+    if (marks_)
+        marks_->disconnect(this);
+    if (nmea_)
+        nmea_->disconnect(this);
+    marks_ = marks;
+    nmea_ = nmea;
+    outputsWhy_ = why;
+    for (gps::MarksOutput* output : {static_cast<gps::MarksOutput*>(marks), static_cast<gps::MarksOutput*>(nmea)})
+        if (output)
+            connect(output, &gps::MarksOutput::Changed, this, [this] {
+                if (isVisible())
+                    RefreshOutputs();
+            });
+    if (isVisible())
+        RefreshOutputs();
+}
+
+void TGpsForm::RefreshOutputs()
+{
+    const QString off = outputsWhy_.isEmpty() ? QStringLiteral("off") : outputsWhy_;
+    MarksLabel->setText(marks_ && SendMarks->isChecked() ? marks_->Status() : off);
+    NmeaOutLabel->setText(nmea_ ? nmea_->Status() : off);
+    const QList<nmeaout::NameEntry> names = nmea_ ? nmea_->Names() : QList<nmeaout::NameEntry>();
+    NmeaNames->setRowCount(static_cast<int>(names.size()));
+    for (int row = 0; row < names.size(); ++row) {
+        const nmeaout::NameEntry& entry = names.at(row);
+        const QString cells[] = {entry.buoy, entry.sent, entry.changes};
+        for (int column = 0; column < 3; ++column) {
+            QTableWidgetItem* item = NmeaNames->item(row, column);
+            if (!item)
+                NmeaNames->setItem(row, column, item = new QTableWidgetItem);
+            item->setText(cells[column]);
+        }
     }
 }
 
@@ -196,7 +345,12 @@ gps::SourceChoice TGpsForm::ChosenSource() const
     } else if (NmeaSerial->isChecked()) {
         choice.kind = gps::SourceKind::NmeaSerial;
         choice.device = SerialDevice->currentText().trimmed();
-        choice.baud = SerialBaud->currentData().isValid() ? SerialBaud->currentData().toInt() : SerialBaud->currentText().toInt();
+        choice.baud = ChosenBaud(SerialBaud);
+    } else if (SignalK->isChecked()) {
+        choice.kind = gps::SourceKind::SignalK;
+        choice.host = SignalKHost->text().trimmed();
+        choice.port = static_cast<quint16>(SignalKPort->value());
+        choice.token = SignalKToken->text().trimmed();
     } else {
         choice.kind = gps::SourceKind::Gpsd;
         choice.host = GpsdHost->text().trimmed();
@@ -217,6 +371,7 @@ void TGpsForm::Refresh()
     clockCaption_->setVisible(!clock.isEmpty());
     ClockLabel->setVisible(!clock.isEmpty());
     CountersLabel->setText(CountersText(*client_));
+    RefreshOutputs();
     FitHeight();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/state.h"
 #include "gps/client.h"
+#include "gps/linkmaker.h"
 #include "platform/messages.h"
 #include "ui/bearingsform.h"
 #include "ui/gpsform.h"
@@ -34,6 +35,10 @@ GpsNavigation::GpsNavigation(TMainForm* form, QMenu* menu) : QObject(form), form
     connect(form, &TMainForm::ShownResultChanged, this, [this](const calc::ShownResult& shown) {
         if (steerForm_)
             ShowBuoys(shown);
+        if (marks_)
+            marks_->Publish(shown);
+        if (nmea_)
+            nmea_->Publish(shown);
     });
     connect(client_, &gps::Client::StateChanged, this, &GpsNavigation::UpdateStatus);
     connect(client_, &gps::Client::FixUpdated, this, [this](const gps::Fix& fix) {
@@ -68,6 +73,7 @@ void GpsNavigation::StartClient()
     form_->removeEventFilter(this);
     QSettings settings;
     client_->SetSource(gps::LoadSource(settings));
+    ApplyOutputs(gps::LoadOutputs(settings));
     tick_.start();
     UpdateStatus();
 }
@@ -80,8 +86,10 @@ gps::Client* GpsNavigation::Client()
 
 TGpsForm* GpsNavigation::GpsForm()
 {
-    if (!gpsForm_)
+    if (!gpsForm_) {
         gpsForm_ = new TGpsForm(Client(), form_);
+        gpsForm_->ShowOutputs(marks_, nmea_, outputsWhy_);
+    }
     return gpsForm_;
 }
 
@@ -117,13 +125,54 @@ void GpsNavigation::GpsSettingsClick()
 {
     TGpsForm* dialog = GpsForm();
     dialog->SetSource(Client()->Source());
+    dialog->SetOutputs(outputs_);
     if (RunModal(*dialog) != QDialog::Accepted)
         return;
     const gps::SourceChoice chosen = dialog->ChosenSource();
+    const gps::OutputChoice outputs = dialog->ChosenOutputs();
     QSettings settings;
     gps::SaveSource(settings, chosen);
+    gps::SaveOutputs(settings, outputs);
     if (!(chosen == client_->Source()))
         client_->SetSource(chosen);
+    if (!(outputs == outputs_))
+        ApplyOutputs(outputs);
+}
+
+void GpsNavigation::ApplyOutputs(const gps::OutputChoice& outputs)
+{
+    const gps::OutputChoice before = outputs_;
+    outputs_ = outputs;
+    outputsWhy_.clear();
+    // The Signal K output stays once made, switched off when not wanted: it
+    // remembers what it put on the server, to remove it when the grid clears.
+    if (outputs.signalKMarks && !marks_)
+        marks_ = gps::MakeSignalKMarks(this, &outputsWhy_);
+    if (marks_) {
+        marks_->SetServer(outputs.signalKHost, outputs.signalKPort, outputs.signalKToken);
+        marks_->SetEnabled(outputs.signalKMarks);
+        if (outputs.signalKMarks)
+            marks_->Publish(form_->Shown());
+    }
+    if (!outputs.nmeaOut) {
+        delete nmea_;
+        nmea_ = nullptr;
+    } else {
+        const bool fresh = !nmea_;
+        if (fresh)
+            nmea_ = gps::MakeNmeaMarks(this, &outputsWhy_);
+        if (nmea_) {
+            if (fresh || before.nmeaPort != outputs.nmeaPort || !nmea_->Port())
+                nmea_->Listen(outputs.nmeaPort);
+            if (fresh || before.nmeaDevice != outputs.nmeaDevice || before.nmeaBaud != outputs.nmeaBaud)
+                nmea_->OpenSerial(outputs.nmeaDevice, outputs.nmeaBaud);
+            nmea_->Publish(form_->Shown());
+        }
+    }
+    if (!outputsWhy_.isEmpty())
+        outputsWhy_ = QStringLiteral("cannot be sent: ") + outputsWhy_.section(QStringLiteral("cannot be used: "), -1);
+    if (gpsForm_)
+        gpsForm_->ShowOutputs(marks_, nmea_, outputsWhy_);
 }
 
 void GpsNavigation::ReferenceFromGpsClick()

@@ -1,5 +1,6 @@
 // The GPS in the main window: the "&Navigation" menu's GPS items, the GPS
-// client, the GPS dialog and the steering window. Made by the main window
+// client, the GPS dialog, the steering window and the outputs of the marks
+// into the boat's chart systems (sent at each change of the shown result). Made by the main window
 // once, with its menu; it reaches the window only through its public
 // controls, checks, shown result and signals.
 //
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "calc/shownresult.h"
+#include "gps/markoutputs.h"
 
 #include <QObject>
 #include <QTimer>
@@ -41,6 +43,9 @@ public:
     gps::Client* Client();
     TGpsForm* GpsForm();
     TSteerForm* SteerForm();
+    // The outputs of the marks while switched on; nothing otherwise.
+    gps::SignalKMarks* SignalKMarks() const { return marks_; }
+    gps::NmeaMarks* NmeaMarks() const { return nmea_; }
 
     QAction* GpsSettings = nullptr;
     QAction* ReferenceFromGps = nullptr;
@@ -58,11 +63,18 @@ private:
     void UpdateStatus();
     // The steering window to the buoys of `shown` (none when it is not shown).
     void ShowBuoys(const calc::ShownResult& shown);
+    // Makes, moves or drops the outputs as `outputs` says, and sends the
+    // shown result on those switched on.
+    void ApplyOutputs(const gps::OutputChoice& outputs);
 
     TMainForm* form_;
     gps::Client* client_;
     TGpsForm* gpsForm_ = nullptr;
     TSteerForm* steerForm_ = nullptr;
+    gps::SignalKMarks* marks_ = nullptr;
+    gps::NmeaMarks* nmea_ = nullptr;
+    gps::OutputChoice outputs_;
+    QString outputsWhy_;
     bool started_ = false;
     QTimer tick_;  // ages in the status texts
 };

@@ -324,6 +324,11 @@ void TestGpsParts::sourceArguments_data()
     QTest::newRow("port zero") << "localhost:0" << false << "";
     QTest::newRow("port too big") << "localhost:65536" << false << "";
     QTest::newRow("tcp without host") << "tcp://" << false << "";
+    QTest::newRow("Signal K") << "signalk://boat.local:3443" << true << "Signal K at boat.local:3443";
+    QTest::newRow("Signal K, default port") << "signalk://10.10.10.1" << true << "Signal K at 10.10.10.1:3000";
+    QTest::newRow("Signal K IPv6") << "signalk://[fe80::1]:3000" << true << "Signal K at [fe80::1]:3000";
+    QTest::newRow("Signal K without host") << "signalk://" << false << "";
+    QTest::newRow("Signal K with a bad port") << "signalk://boat:http" << false << "";
 }
 
 void TestGpsParts::sourceArguments()
@@ -342,8 +347,11 @@ void TestGpsParts::sourceIsStoredAndReadBack()
     QTemporaryDir dir;
     QSettings settings(dir.filePath("gps.conf"), QSettings::IniFormat);
     QCOMPARE(gps::LoadSource(settings).Describe(), QString("gpsd at localhost:2947"));
-    for (const QString& argument : {QString("tcp://10.0.0.1:2000"), QString("/dev/ttyS1"), QString("host:1234")}) {
-        const gps::SourceChoice choice = *gps::ParseSourceArgument(argument, 38400);
+    for (const QString& argument : {QString("tcp://10.0.0.1:2000"), QString("/dev/ttyS1"), QString("host:1234"),
+                                    QString("signalk://boat:3000")}) {
+        gps::SourceChoice choice = *gps::ParseSourceArgument(argument, 38400);
+        if (choice.kind == gps::SourceKind::SignalK)
+            choice.token = "eyJhbGciOi.token";
         gps::SaveSource(settings, choice);
         QCOMPARE(gps::LoadSource(settings), choice);
     }
@@ -351,9 +359,10 @@ void TestGpsParts::sourceIsStoredAndReadBack()
     none.kind = gps::SourceKind::None;
     gps::SaveSource(settings, none);
     QCOMPARE(gps::LoadSource(settings).kind, gps::SourceKind::None);
-    // Only the source is kept: no position, whatever was received.
+    // Only the source is kept: no position, whatever was received, and no
+    // token once the source is not a Signal K server.
     for (const QString& key : settings.allKeys())
-        QVERIFY2(key.startsWith("GPS/") && !key.contains("lat", Qt::CaseInsensitive), qPrintable(key));
+        QVERIFY2(key.startsWith("GPS/") && !key.contains("lat", Qt::CaseInsensitive) && key != "GPS/token", qPrintable(key));
 }
 
 void TestGpsParts::fixTexts_data()

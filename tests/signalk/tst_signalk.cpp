@@ -6,6 +6,7 @@
 #include "export/degrees.h"
 #include "signalk/marks.h"
 #include "signalk/signalklink.h"
+#include "support/signalkserver.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,21 +27,6 @@
 namespace {
 
 const QString kServerDir = QStringLiteral(KELVANE_SIGNALK_DIR);
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-QByteArray Nmea(const QByteArray& body)
-{
-    unsigned char sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    return '$' + body + '*' + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
-}
 
 // A one-shot HTTP server answering every request with `answer`.
 class FakeHttp : public QTcpServer {
@@ -64,16 +50,7 @@ private:
     QByteArray answer_;
 };
 
-QJsonDocument Get(const QUrl& url)
-{
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(url));
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    done.wait(10000);
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
-    delete reply;
-    return doc;
-}
+QJsonDocument Get(const QUrl& url) { return testing::SignalKServer::Get(url); }
 
 calc::ShownResult Result(const QString& course, int wind, int format)
 {
@@ -127,108 +104,24 @@ private slots:
     void marksReplacedAndRemoved();
 
 private:
-    bool StartServer();
-    QUrl Api(const QString& path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path));
-    }
+    QUrl Api(const QString& path) const { return server_->Api(path); }
 
-    std::unique_ptr<QTemporaryDir> config_;
-    std::unique_ptr<QProcess> server_;
-    std::unique_ptr<QTcpServer> feed_;
-    QTimer feedTimer_;
-    QList<QTcpSocket*> feedClients_;
+    std::unique_ptr<testing::SignalKServer> server_;
     quint16 port_ = 0;
     QString missing_;
 };
 
 void TestSignalK::initTestCase()
 {
-    if (!StartServer() && missing_.isEmpty())
+    server_ = std::make_unique<testing::SignalKServer>(kServerDir);
+    const bool up = server_->Start();
+    port_ = server_->Port();
+    missing_ = server_->Missing();
+    if (!up && missing_.isEmpty())
         QFAIL("the Signal K server did not start");
 }
 
-bool TestSignalK::StartServer()
-{
-    const QString program = kServerDir + QStringLiteral("/node_modules/.bin/signalk-server");
-    if (!QFileInfo(program).isExecutable() || QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) {
-        missing_ = QStringLiteral("the Signal K server is not installed in the build tree (make deps)");
-        return false;
-    }
-    // The position the server reads: one RMC sentence every 200 ms, to each
-    // connection.
-    feed_ = std::make_unique<QTcpServer>();
-    feed_->listen(QHostAddress::LocalHost, 0);
-    connect(feed_.get(), &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* s = feed_->nextPendingConnection())
-            feedClients_.append(s);
-    });
-    connect(&feedTimer_, &QTimer::timeout, this, [this] {
-        for (QTcpSocket* s : std::as_const(feedClients_))
-            s->write(Nmea("GPRMC,120000.00,A,5540.123,N,00905.121,W,0.0,0.0,010124,,,A"));
-    });
-    feedTimer_.start(200);
-
-    config_ = std::make_unique<QTemporaryDir>();
-    const QDir dir(config_->path());
-    const QJsonObject settings{
-        {"interfaces", QJsonObject{{"tcp", false}, {"nmea-tcp", false}, {"mdns", false}}},
-        {"mdns", false},
-        {"ssl", false},
-        {"pipedProviders",
-         QJsonArray{QJsonObject{
-             {"id", "feed"},
-             {"enabled", true},
-             {"pipeElements",
-              QJsonArray{QJsonObject{
-                  {"type", "providers/simple"},
-                  {"options", QJsonObject{{"logging", false},
-                                          {"type", "NMEA0183"},
-                                          {"subOptions", QJsonObject{{"type", "tcp"},
-                                                                     {"host", "127.0.0.1"},
-                                                                     {"port", feed_->serverPort()}}}}}}}}}}}};
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile file(dir.filePath(name));
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    };
-    dir.mkpath(QStringLiteral("plugin-config-data"));
-    if (!write(QStringLiteral("settings.json"), QJsonDocument(settings).toJson()) ||
-        !write(QStringLiteral("package.json"), "{}") ||
-        !write(QStringLiteral("plugin-config-data/resources-provider.json"), R"({"enabled":true,"configuration":{}})") ||
-        !QFile::link(kServerDir + QStringLiteral("/node_modules"), dir.filePath(QStringLiteral("node_modules"))))
-        return false;
-
-    port_ = FreePort();
-    server_ = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PORT"), QString::number(port_));
-    env.insert(QStringLiteral("HOME"), config_->path());
-    server_->setProcessEnvironment(env);
-    server_->setProcessChannelMode(QProcess::MergedChannels);
-    server_->start(program, {QStringLiteral("-c"), config_->path()});
-    if (!server_->waitForStarted(10000))
-        return false;
-    // Up when it has a position from the feed.
-    for (int i = 0; i < 120; ++i) {
-        QTest::qWait(250);
-        const QJsonObject value =
-            Get(Api(QStringLiteral("/signalk/v1/api/vessels/self/navigation/position"))).object().value("value").toObject();
-        if (value.contains(QLatin1String("latitude")))
-            return true;
-        if (server_->state() != QProcess::Running)
-            break;
-    }
-    qWarning("%s", server_->readAll().constData());
-    return false;
-}
-
-void TestSignalK::cleanupTestCase()
-{
-    if (server_ && server_->state() == QProcess::Running) {
-        server_->kill();
-        server_->waitForFinished(10000);
-    }
-}
+void TestSignalK::cleanupTestCase() { server_.reset(); }
 
 void TestSignalK::streamUrl_data()
 {

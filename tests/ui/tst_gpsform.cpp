@@ -6,7 +6,13 @@
 #include "ui/gpsform.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -51,9 +57,23 @@ private slots:
     void noLineIsCutAtAnyStateText_data();
     void noLineIsCutAtAnyStateText();
     void receiverClockStepIsShown();
+    void choicesGoBothWays_data();
+    void choicesGoBothWays();
+    void tokenIsStoredReadableByTheUserAlone();
+    void serverAskingForALoginIsSaidInTheState();
+
+private:
+    QTemporaryDir config_;
 };
 
-void TestGpsForm::initTestCase() { plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR)); }
+void TestGpsForm::initTestCase()
+{
+    plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR));
+    // The settings go to a folder of the test, not the user's.
+    QCoreApplication::setOrganizationName("gps-kelvane");
+    QCoreApplication::setApplicationName("gps-kelvane");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config_.path());
+}
 
 void TestGpsForm::inputsAreNamedByTheirLabels()
 {
@@ -71,6 +91,12 @@ void TestGpsForm::inputsAreNamedByTheirLabels()
         {dialog.TcpPort, "NMEA 0183 over TCP port"},
         {dialog.SerialDevice, "NMEA 0183 serial device"},
         {dialog.SerialBaud, "NMEA 0183 serial baud rate"},
+        {dialog.SignalKHost, "Signal K host"},
+        {dialog.SignalKPort, "Signal K port"},
+        {dialog.SignalKToken, "Signal K access token"},
+        {dialog.NmeaOutPort, "NMEA 0183 out TCP port"},
+        {dialog.NmeaOutDevice, "NMEA 0183 out serial device"},
+        {dialog.NmeaOutBaud, "NMEA 0183 out baud rate"},
     };
     for (const auto& [widget, name] : inputs) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
@@ -150,6 +176,104 @@ void TestGpsForm::receiverClockStepIsShown()
     QVERIFY(dialog.ClockLabel->isVisible());
     QVERIFY2(dialog.CountersLabel->text().contains("\n2 fixes held after a step of the receiver's clock\n"),
              qPrintable(dialog.CountersLabel->text()));
+    QCOMPARE(CutLabels(dialog), QString());
+}
+
+void TestGpsForm::choicesGoBothWays_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("token");
+    QTest::newRow("gpsd") << "gpsd://boat:2948" << "";
+    QTest::newRow("NMEA over TCP") << "tcp://10.0.0.1:10110" << "";
+    QTest::newRow("serial device") << "/dev/ttyUSB3" << "";
+    QTest::newRow("Signal K without a token") << "signalk://boat.local:3000" << "";
+    QTest::newRow("Signal K with a token") << "signalk://10.10.10.1:3443" << "eyJhbGciOiJIUzI1NiJ9.e30.x";
+}
+
+// What SetSource and SetOutputs show, ChosenSource and ChosenOutputs give
+// back.
+void TestGpsForm::choicesGoBothWays()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, token);
+    gps::SourceChoice choice = *gps::ParseSourceArgument(source, 9600);
+    choice.token = token;
+    gps::OutputChoice outputs;
+    outputs.signalKMarks = true;
+    outputs.signalKHost = "chart.local";
+    outputs.signalKPort = 3001;
+    outputs.nmeaOut = true;
+    outputs.nmeaPort = 2000;
+    outputs.nmeaDevice = "/dev/ttyS4";
+    outputs.nmeaBaud = 38400;
+    gps::Client client;
+    ui::TGpsForm dialog(&client);
+    dialog.SetSource(choice);
+    dialog.SetOutputs(outputs);
+    QCOMPARE(dialog.ChosenSource(), choice);
+    // With Signal K the source, its server is the one of the marks.
+    if (choice.kind == gps::SourceKind::SignalK) {
+        outputs.signalKHost = choice.host;
+        outputs.signalKPort = choice.port;
+        outputs.signalKToken = choice.token;
+    }
+    QCOMPARE(dialog.ChosenOutputs(), outputs);
+    QCOMPARE(dialog.SignalKToken->echoMode(), QLineEdit::Password);
+    QCOMPARE(dialog.SendMarks->text().remove('&'), QString("Send marks to the Signal K server"));
+}
+
+void TestGpsForm::tokenIsStoredReadableByTheUserAlone()
+{
+    gps::Client client;
+    ui::TGpsForm dialog(&client);
+    dialog.SetSource(*gps::ParseSourceArgument("signalk://boat:3000"));
+    QTest::keyClicks(dialog.SignalKToken, "secret-token");
+    QSettings settings;
+    // A file left readable by others before is made private too.
+    QVERIFY(QDir().mkpath(QFileInfo(settings.fileName()).absolutePath()));
+    QFile old(settings.fileName());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    gps::SaveSource(settings, dialog.ChosenSource());
+    gps::SaveOutputs(settings, dialog.ChosenOutputs());
+    QCOMPARE(QFileInfo(settings.fileName()).absolutePath(), config_.filePath("gps-kelvane"));
+    QCOMPARE(QFile::permissions(settings.fileName()), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QSettings again;
+    QCOMPARE(gps::LoadSource(again).token, QString("secret-token"));
+
+    // A first write creates the file private.
+    QVERIFY(QFile::remove(settings.fileName()));
+    QSettings fresh;
+    gps::SaveSource(fresh, dialog.ChosenSource());
+    QCOMPARE(QFile::permissions(fresh.fileName()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QSettings().clear();
+}
+
+// A server that answers its discovery with 401: the state says to give a
+// token, and the client keeps trying.
+void TestGpsForm::serverAskingForALoginIsSaidInTheState()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            connect(s, &QTcpSocket::readyRead, s, [s] {
+                s->readAll();
+                s->write("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                s->disconnectFromHost();
+            });
+        }
+    });
+    gps::Client client;
+    const gps::SourceChoice source = *gps::ParseSourceArgument(QString("signalk://127.0.0.1:%1").arg(server.serverPort()));
+    client.SetSource(source);
+    ui::TGpsForm dialog(&client);
+    dialog.SetSource(source);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.StateLabel->text().contains("asks for a login: give a device access token"), kWaitMs);
+    QVERIFY2(dialog.StateLabel->text().startsWith("Signal K at 127.0.0.1:"), qPrintable(dialog.StateLabel->text()));
     QCOMPARE(CutLabels(dialog), QString());
 }
 
