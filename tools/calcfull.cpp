@@ -6,14 +6,32 @@
 #include "gps/fix.h"
 #include "gps/fixfilter.h"
 #include "gps/source.h"
+#include "install/programdir.h"
 #include "platform/convert.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QSettings>
 #include <QTimer>
 
 namespace calctool {
+
+namespace {
+
+// The device access token stored with the program's GPS source when that
+// source is the same Signal K server: a token on the command line would show
+// in every process list.
+QString StoredSignalKToken(const gps::SourceChoice& source)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, install::kProgramName, install::kProgramName);
+    const gps::SourceChoice stored = gps::LoadSource(settings);
+    const bool same = stored.kind == gps::SourceKind::SignalK && stored.port == source.port &&
+                      stored.host.compare(source.host, Qt::CaseInsensitive) == 0;
+    return same ? stored.token : QString();
+}
+
+}  // namespace
 
 std::optional<QString> CalcFull::ReadGpsInputs(const QCommandLineParser& parser, const OptionSet& o)
 {
@@ -27,8 +45,11 @@ std::optional<QString> CalcFull::ReadGpsInputs(const QCommandLineParser& parser,
     if (parser.isSet(o.gps)) {
         const std::optional<gps::SourceChoice> source = gps::ParseSourceArgument(parser.value(o.gps), baud);
         if (!source)
-            return QStringLiteral("--gps takes HOST:PORT, tcp://HOST:PORT or a device path, not ") + parser.value(o.gps);
+            return QStringLiteral("--gps takes HOST:PORT, tcp://HOST:PORT, signalk://HOST:PORT or a device path, not ") +
+                   parser.value(o.gps);
         gpsSource_ = *source;
+        if (gpsSource_.kind == gps::SourceKind::SignalK)
+            gpsSource_.token = StoredSignalKToken(gpsSource_);
     }
     if (parser.isSet(o.baud) && gpsSource_.kind != gps::SourceKind::NmeaSerial)
         return QStringLiteral("--baud needs --gps with a device path");

@@ -126,7 +126,8 @@ struct OptionSet {
     QCommandLineOption gps{"gps",
                            "print the fix of a GPS source as two position texts; with COURSEFILE, the source of "
                            "\"--lat gps\" and \"--lon gps\". SOURCE: HOST:PORT of a gpsd (default localhost:2947), "
-                           "tcp://HOST:PORT for NMEA 0183 over TCP, or a serial device path",
+                           "tcp://HOST:PORT for NMEA 0183 over TCP, signalk://HOST:PORT for a Signal K server (with the "
+                           "access token stored for that server by the program), or a serial device path",
                            "SOURCE"};
     QCommandLineOption baud{"baud", "baud rate of a serial GPS device (default 4800)", "N"};
     QCommandLineOption gpsTimeout{"gps-timeout", "longest wait for a GPS fix (default 10)", "SECONDS"};

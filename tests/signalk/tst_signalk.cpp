@@ -101,6 +101,7 @@ private slots:
     void stableIds();
 
     void referenceEqualsTheServers();
+    void calculatorReadsTheServer();
     void marksReplacedAndRemoved();
 
 private:
@@ -252,6 +253,28 @@ void TestSignalK::referenceEqualsTheServers()
     QCOMPARE(fix.lon, -(9 + 5.121 / 60));
     QVERIFY(link.Counts().accepted >= 2);  // the hello and the position
     QCOMPARE(link.Counts().Ignored(), quint64(0));
+}
+
+// kelvane-calc --gps signalk://HOST:PORT: the same fix, as the two texts of
+// the format, taken once three fixes in a row agree.
+void TestSignalK::calculatorReadsTheServer()
+{
+    if (!missing_.isEmpty())
+        QSKIP(qPrintable(missing_));
+    QProcess calc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QTemporaryDir home;
+    env.insert(QStringLiteral("HOME"), home.path());  // no stored source or token of the user's
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    calc.setProcessEnvironment(env);
+    calc.start(QStringLiteral(KELVANE_CALC_PATH),
+               {QStringLiteral("--gps"), QStringLiteral("signalk://127.0.0.1:%1").arg(port_), QStringLiteral("--gps-timeout"),
+                QStringLiteral("15")});
+    // Waiting with the event loop running: this process feeds the server.
+    QSignalSpy finished(&calc, &QProcess::finished);
+    QVERIFY(finished.wait(30000));
+    QVERIFY2(calc.exitCode() == 0, calc.readAllStandardError().constData());
+    QCOMPARE(QString::fromUtf8(calc.readAllStandardOutput()), QStringLiteral("55.40,123 N\n09.05,121 W\n"));
 }
 
 void TestSignalK::marksReplacedAndRemoved()

@@ -2,9 +2,11 @@
 // "make deps", started on a private loopback port with a temporary
 // configuration and its resources plugin enabled, fed a position by an NMEA
 // 0183 stream of the test (one RMC sentence every 200 ms at 55°40.123' N,
-// 9°05.121' W), and killed by its own process id at the end.
+// 9°05.121' W, stamped with the time it is sent as a receiver stamps it),
+// and killed by its own process id at the end.
 #pragma once
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,7 +58,10 @@ public:
         });
         connect(&feedTimer_, &QTimer::timeout, this, [this] {
             for (QTcpSocket* s : std::as_const(feedClients_))
-                s->write(Nmea("GPRMC,120000.00,A,5540.123,N,00905.121,W,0.0,0.0,010124,,,A"));
+                s->write(Nmea(QStringLiteral("GPRMC,%1,A,5540.123,N,00905.121,W,0.0,0.0,%2,,,A")
+                                  .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("hhmmss.zzz")).left(9),
+                                       QDateTime::currentDateTimeUtc().toString(QStringLiteral("ddMMyy")))
+                                  .toLatin1()));
         });
         feedTimer_.start(200);
 
