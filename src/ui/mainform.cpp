@@ -17,7 +17,7 @@
 #include "ui/filemenu.h"
 #include "ui/gpsnavigation.h"
 #include "ui/runtime.h"
-#include "ui/sharedialog.h"
+#include "ui/sharing.h"
 #include "ui/widgets.h"
 
 #include <QAction>
