@@ -8,6 +8,7 @@
 #include <QAbstractHttpServer>
 #include <QFile>
 #include <QHttpServerRequest>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -295,8 +296,10 @@ void ShareServer::SetVariation(std::optional<double> variationEastDeg)
 
 void ShareServer::Rebuild()
 {
-    json_ = PositionsJson(shown_, variation_);
-    event_ = "event: result\ndata: " + PositionsJson(shown_, variation_, true) + "\n\n";
+    // Measured once, written twice: Publish is part of the Calculate click.
+    const QJsonDocument positions(PositionsObject(shown_, variation_));
+    json_ = positions.toJson(QJsonDocument::Indented);
+    event_ = "event: result\ndata: " + positions.toJson(QJsonDocument::Compact) + "\n\n";
 }
 
 QByteArray ShareServer::PageFile(const QString& name)

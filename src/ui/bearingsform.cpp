@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ui {
 
 // A read-only table of texts with its header row.
@@ -88,6 +90,8 @@ QTableView* NewTable(QWidget* parent, QAbstractItemModel* model)
 // whenever it is opened. The tables are measured only when the window shows
 // them: while it is closed, a calculation costs no more than before.
 class BearingsTracker : public QObject {
+    Q_OBJECT
+
 public:
     explicit BearingsTracker(TMainForm* main) : QObject(main), main_(main)
     {
@@ -99,8 +103,10 @@ public:
 
     void Open()
     {
-        if (!form_)
+        if (!form_) {
             form_ = new TBearingsForm(main_);
+            connect(form_, &TBearingsForm::VariationChanged, this, &BearingsTracker::VariationChanged);
+        }
         form_->show();
         form_->raise();
         form_->activateWindow();
@@ -108,6 +114,10 @@ public:
     }
 
     TBearingsForm* Form() const { return form_; }
+
+signals:
+    // The variation of the window, once it is open.
+    void VariationChanged(std::optional<double> eastDeg);
 
 private:
     void Changed(const calc::ShownResult& shown)
@@ -253,6 +263,11 @@ void TBearingsForm::VariationEditChange()
 {
     SetFieldValidity(VariationEdit, calc::VariationTyping(VariationEdit->text()));
     Refresh();
+    const std::optional<double> variation = Variation();
+    if (variation != variation_) {
+        variation_ = variation;
+        emit VariationChanged(variation);
+    }
 }
 
 void TBearingsForm::VariationEditExit()
@@ -316,11 +331,28 @@ QAction* AttachBearingsWindow(TMainForm* main, QMenu* menu)
     return item;
 }
 
+namespace {
+
+BearingsTracker* TrackerOf(const TMainForm* main)
+{
+    return dynamic_cast<BearingsTracker*>(
+        main->findChild<QObject*>(QStringLiteral("BearingsTracker"), Qt::FindDirectChildrenOnly));
+}
+
+}  // namespace
+
 TBearingsForm* BearingsWindow(const TMainForm* main)
 {
-    const auto* tracker =
-        dynamic_cast<BearingsTracker*>(main->findChild<QObject*>(QStringLiteral("BearingsTracker"), Qt::FindDirectChildrenOnly));
+    const BearingsTracker* tracker = TrackerOf(main);
     return tracker ? tracker->Form() : nullptr;
 }
 
+void FollowVariation(TMainForm* main, QObject* context, std::function<void(std::optional<double>)> changed)
+{
+    if (BearingsTracker* tracker = TrackerOf(main))
+        QObject::connect(tracker, &BearingsTracker::VariationChanged, context, std::move(changed));
+}
+
 }  // namespace ui
+
+#include "bearingsform.moc"

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -53,6 +54,10 @@ public:
     // Ctrl+C: that text to the clipboard.
     void CopyShownTable();
 
+signals:
+    // The variation in use (Variation()) is another one.
+    void VariationChanged(std::optional<double> eastDeg);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,6 +70,7 @@ private:
     TextTableModel* models_[3] = {};
     int unit_ = 0;                 // the distance unit the tables were written in
     bool unitCheckDue_ = false;
+    std::optional<double> variation_;  // the variation last told by VariationChanged
     QMetaObject::Connection focusWatch_;
 };
 
@@ -76,5 +82,9 @@ QAction* AttachBearingsWindow(TMainForm* main, QMenu* menu);
 
 // The window of `main`, once the menu item has opened it; else null.
 TBearingsForm* BearingsWindow(const TMainForm* main);
+
+// Calls `changed` with the variation in use each time it changes in the
+// window of `main`, opened now or later, for as long as `context` lives.
+void FollowVariation(TMainForm* main, QObject* context, std::function<void(std::optional<double>)> changed);
 
 }  // namespace ui

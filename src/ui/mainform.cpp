@@ -19,7 +19,7 @@
 #include "ui/racelogform.h"
 #include "ui/runtime.h"
 #include "ui/setupfiles.h"
-#include "ui/sharedialog.h"
+#include "ui/sharing.h"
 #include "ui/widgets.h"
 
 #include <QAction>

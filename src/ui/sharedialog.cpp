@@ -1,30 +1,21 @@
 #include "ui/sharedialog.h"
 
-#include "core/state.h"
-#include "geo/position.h"
 #include "share/certificate.h"
 #include "share/qrcode.h"
 #include "share/shareserver.h"
-#include "ui/mainform.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QNetworkInterface>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-
-#include <cmath>
-#include <memory>
 
 namespace ui {
 
@@ -114,6 +105,8 @@ TShareDialog::TShareDialog(QWidget* parent) : QWidget(parent, Qt::Window), serve
 
 void TShareDialog::Publish(const calc::ShownResult& shown) { server_->Publish(shown); }
 
+void TShareDialog::SetVariation(std::optional<double> eastDeg) { server_->SetVariation(eastDeg); }
+
 void TShareDialog::SaveChoices()
 {
     QSettings settings;
@@ -166,27 +159,6 @@ void TShareDialog::ShowState()
     DevicesLabel->setText(running ? QStringLiteral("Devices connected: %1").arg(server_->LiveClients()) : QString());
     if (!running)
         FingerprintLabel->clear();
-}
-
-void AddShareAction(QMenu* menu, TMainForm* form)
-{
-    QAction* action = menu->addAction(QStringLiteral("Share with &mark boats..."));
-    // The dialog is made at its first opening; from then on it follows the
-    // window's shown result.
-    auto dialog = std::make_shared<QPointer<TShareDialog>>();
-    QObject::connect(form, &TMainForm::ShownResultChanged, action, [dialog](const calc::ShownResult& shown) {
-        if (*dialog)
-            (*dialog)->Publish(shown);
-    });
-    QObject::connect(action, &QAction::triggered, form, [form, dialog] {
-        if (!*dialog) {
-            *dialog = new TShareDialog(form);
-            (*dialog)->Publish(form->Shown());
-        }
-        (*dialog)->show();
-        (*dialog)->raise();
-        (*dialog)->activateWindow();
-    });
 }
 
 }  // namespace ui

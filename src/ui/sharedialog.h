@@ -3,17 +3,18 @@
 // choice (kept in the settings like the GPS source), the address to open as
 // text and as a QR code, the count of connected devices and the
 // certificate's fingerprint. Sharing is off at every start of the program
-// and ends with it.
+// and ends with it. Part of the module kelvane-share.so (ui/sharing.h).
 #pragma once
 
 #include "calc/shownresult.h"
 
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QSpinBox;
 
@@ -22,8 +23,6 @@ class ShareServer;
 }
 
 namespace ui {
-
-class TMainForm;
 
 class TShareDialog : public QWidget {
     Q_OBJECT
@@ -45,6 +44,8 @@ public:
     share::ShareServer* Server() const { return server_; }
     // The result the phones see from now on.
     void Publish(const calc::ShownResult& shown);
+    // The variation for the page's magnetic bearings, or none.
+    void SetVariation(std::optional<double> eastDeg);
 
 private:
     void StartClick();
@@ -53,9 +54,5 @@ private:
 
     share::ShareServer* server_;
 };
-
-// Adds "Share with &mark boats..." to `menu`: the window opens at its first
-// use and follows the main window's result from then on.
-void AddShareAction(QMenu* menu, TMainForm* form);
 
 }  // namespace ui

@@ -24,6 +24,7 @@ if(MODE STREQUAL "files")
     usr/libexec/gps-kelvane/kelvane-calc-full
     usr/${MODULES_DIR}/kelvane-gps.so
     usr/${MODULES_DIR}/kelvane-print.so
+    usr/${MODULES_DIR}/kelvane-share.so
     ${desktop}
     ${metainfo}
     ${mime}

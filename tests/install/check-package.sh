@@ -42,7 +42,8 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 # The programs' libraries, and the modules' too: those are loaded only when first used.
 for library in libqt6widgets6 libqt6core6 qt6-qpa-plugins libgeographiclib libgps libqt6network6 libqt6positioning6 \
-               libqt6serialport6 libqt6printsupport6 libqt6sql6-sqlite; do
+               libqt6serialport6 libqt6printsupport6 libqt6sql6-sqlite libqt6httpserver6 libqt6websockets6 \
+               libqrencode4 libssl3; do
   case "$depends" in
     *"$library"*) ;;
     *) echo "FAILED: Depends lacks $library: $depends"; failed=1 ;;
@@ -63,7 +64,7 @@ if grep -q "example\.org" "$work/contents"; then
   echo "FAILED: the package names example.org"
   failed=1
 fi
-for module in kelvane-gps.so kelvane-print.so; do
+for module in kelvane-gps.so kelvane-print.so kelvane-share.so; do
   grep -q " \./usr/lib/[^/]*/gps-kelvane/$module\$" "$work/contents" || { echo "FAILED: the package lacks the module $module"; failed=1; }
 done
 

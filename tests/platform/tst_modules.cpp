@@ -192,7 +192,7 @@ void TestModules::truncatedModuleIsRefusedBeforeItIsMapped()
 // built, and a module without section headers, which still loads.
 void TestModules::wholeModulesPassTheCheck()
 {
-    for (const char* name : {"kelvane-gps.so", "kelvane-print.so"}) {
+    for (const char* name : {"kelvane-gps.so", "kelvane-print.so", "kelvane-share.so"}) {
         QString why;
         QVERIFY2(plat::ElfFileIsWhole(QStringLiteral(KELVANE_MODULE_DIR "/") + QLatin1String(name), &why), qPrintable(why));
     }

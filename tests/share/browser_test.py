@@ -2,7 +2,10 @@
 """The mark boats' page in a real browser (Debian's chromium, headless, through
 chromium-driver): the table as published, a new result without a reload, the
 cleared result, "not connected since" after sharing stops, and 403 for the old
-address after a new start. Exits 77 (skipped) when the browser is missing."""
+address after a new start. With --https: the secure page, the browser told to
+accept its certificate and given the phone's position, where a buoy's page
+must show the bearing (true and magnetic) and distance that GeodSolve gives.
+Exits 77 (skipped) when the browser or GeodSolve is missing."""
 import os
 import re
 import shutil
@@ -64,20 +67,24 @@ def status(url):
         return e.code
 
 
+def open_browser(*extra):
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for arg in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--disable-background-networking",
+                "--disable-extensions", "--no-first-run", "--window-size=360,800") + extra:
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    return webdriver.Chrome(service=Service(driver_path), options=options)
+
+
 def main():
     demo = Demo(sys.argv[1])
     line = demo.send("start")
     if not line.startswith("url "):
         skip("the loopback port cannot be had: " + line)
     url = line[4:]
-    options = webdriver.ChromeOptions()
-    options.binary_location = chromium
-    for arg in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--disable-background-networking",
-                "--disable-extensions", "--no-first-run", "--window-size=360,800"):
-        options.add_argument(arg)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    browser = webdriver.Chrome(service=Service(driver_path), options=options)
+    browser = open_browser()
     try:
         browser.get(url)
         rows = wait("the table", lambda: browser.find_elements(By.CSS_SELECTOR, "#buoys li"))
@@ -134,4 +141,67 @@ def main():
     print("browser test passed")
 
 
-main()
+def degrees(text):
+    """Decimal degrees of a shown position, "55.40,218 N" or "09.04,504 E"."""
+    match = re.fullmatch(r"(\d+)\.(\d\d),(\d+) ([NSEW])", text.strip())
+    assert match, text
+    value = int(match[1]) + float(match[2] + "." + match[3]) / 60
+    return -value if match[4] in "SW" else value
+
+
+def geodsolve_inverse(lat1, lon1, lat2, lon2):
+    out = subprocess.run(["GeodSolve", "-i", "-p", "9"], input=f"{lat1!r} {lon1!r} {lat2!r} {lon2!r}\n",
+                         capture_output=True, text=True, check=True).stdout.split()
+    return float(out[0]) % 360, float(out[2])
+
+
+def angle_apart(a, b):
+    return abs((a - b + 180) % 360 - 180)
+
+
+def https_main():
+    if not shutil.which("GeodSolve"):
+        skip("GeodSolve (geographiclib-tools) is not installed")
+    demo = Demo(sys.argv[1])
+    line = demo.send("start https")
+    if not line.startswith("url "):
+        skip("the secure share cannot be started on the loopback: " + line)
+    url = line[4:]
+    assert url.startswith("https://"), url
+    origin = "/".join(url.split("/")[:3])
+    demo.send("variation -3.5")
+    browser = open_browser("--ignore-certificate-errors")
+    try:
+        browser.execute_cdp_cmd("Browser.grantPermissions", {"origin": origin, "permissions": ["geolocation"]})
+        # Phones around buoys 1 and 2: a few hundred metres off, two nautical
+        # miles off, and 4 m off (within the 10 m of arrival).
+        for buoy, dlat, dlon in ((2, -0.004, -0.006), (2, 0.03, 0.02), (1, 0.00003, -0.00002), (1, -0.02, 0.03)):
+            browser.get(url + "#buoy=%d" % buoy)
+            browser.refresh()
+            big = wait("the buoy page", lambda: browser.find_elements(By.CSS_SELECTOR, ".big"))
+            lat, lon = degrees(big[0].text), degrees(big[1].text)
+            phone = (lat + dlat, lon + dlon)
+            browser.execute_cdp_cmd("Emulation.setGeolocationOverride",
+                                    {"latitude": phone[0], "longitude": phone[1], "accuracy": 1})
+            browser.refresh()
+            figures = wait("the way to buoy %d" % buoy,
+                           lambda: browser.find_elements(By.CSS_SELECTOR, "#steer .figures"), 10)[0].text
+            match = re.fullmatch(r"([\d.]+)\u00b0 T\s+([\d.]+)\u00b0 Mag\.\s+([\d.]+) m", figures)
+            assert match, figures
+            azimuth, metres = geodsolve_inverse(phone[0], phone[1], lat, lon)
+            case = "buoy %d from %r: page %r, GeodSolve %.6f deg %.4f m" % (buoy, phone, figures, azimuth, metres)
+            assert angle_apart(float(match[1]), azimuth) <= 0.05 + 1e-6, case
+            assert angle_apart(float(match[2]), azimuth + 3.5) <= 0.05 + 1e-6, case
+            assert abs(float(match[3]) - metres) <= 0.05 + 1e-3, case
+            arrived = "arrived" in browser.find_element(By.ID, "steer").get_attribute("class").split()
+            assert arrived == (metres <= 10), case
+    finally:
+        browser.quit()
+        demo.close()
+    print("secure page test passed")
+
+
+if "--https" in sys.argv[2:]:
+    https_main()
+else:
+    main()

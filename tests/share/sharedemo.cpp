@@ -1,14 +1,18 @@
 // A share server on the loopback for the browser test, driven by lines on
-// standard input: "start", "stop", "publish N" (the course shifted N times),
-// "clear". It prints the address to open after each start.
+// standard input: "start" (or "start https", with a certificate made for the
+// loopback), "stop", "publish" (the course shifted once more), "clear",
+// "variation DEG" (degrees east; "variation" alone: none). It prints the
+// address to open after each start.
 #include "sharefixture.h"
 
+#include "share/certificate.h"
 #include "share/shareserver.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <optional>
 #include <iostream>
 #include <string>
 
@@ -28,10 +32,19 @@ int main(int argc, char** argv)
             return;
         }
         const QString command = QString::fromStdString(line).trimmed();
-        if (command == QLatin1String("start")) {
+        if (command.startsWith(QLatin1String("start"))) {
             options.port = port;  // the same port again after a stop
             QString error;
-            if (!server.Start(options, &error)) {
+            options.https = command.endsWith(QLatin1String("https"));
+            if (options.https && options.certificate.isNull()) {
+                const share::ShareCertificate made =
+                    share::MakeCertificate({QHostAddress(QHostAddress::LocalHost)}, &error);
+                options.certificate = made.certificate;
+                options.key = made.key;
+            }
+            if (options.https && options.certificate.isNull()) {
+                std::printf("error %s\n", qPrintable(error));
+            } else if (!server.Start(options, &error)) {
                 std::printf("error %s\n", qPrintable(error));
             } else {
                 port = server.Port();
@@ -45,6 +58,11 @@ int main(int argc, char** argv)
             shown = sharetest::Shifted(shown);
             server.Publish(shown);
             std::printf("published %s\n", qPrintable(shown.grid.Cell(1, 2)));
+        } else if (command.startsWith(QLatin1String("variation"))) {
+            bool ok = false;
+            const double east = command.mid(9).trimmed().toDouble(&ok);
+            server.SetVariation(ok ? std::optional(east) : std::nullopt);
+            std::printf("variation %s\n", ok ? qPrintable(QString::number(east)) : "none");
         } else if (command == QLatin1String("clear")) {
             server.Publish(calc::ShownResult());
             std::printf("cleared\n");

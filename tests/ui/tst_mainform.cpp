@@ -207,7 +207,7 @@ void TestMainForm::menuBarHoldsEveryMenuInItsPlace()
         "  &Reference position from GPS Ctrl+G",
         "  &Steer to buoys...",
         "  &Bearings and distances... #ViewBearings",
-        "  Share with &mark boats...",
+        "  Share with &mark boats... #ShareWithMarkBoats",
         "&Help",
         "  View &Help File F1 (all)",
         "  View &Readme File",
