@@ -4,9 +4,9 @@
 // The only setting kept is the GPS source, in gps-kelvane/gps-kelvane.conf of
 // the user's configuration folder.
 #include "arguments.h"
-#include "core/state.h"
+#include "state/programstate.h"
 #include "course/setupfile.h"
-#include "install/programdir.h"
+#include "programdir/programdir.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
@@ -43,8 +43,8 @@ public:
 int main(int argc, char** argv)
 {
     // One name for the data folder, the settings file and the window class.
-    QCoreApplication::setOrganizationName(install::kProgramName);
-    QCoreApplication::setApplicationName(install::kProgramName);
+    QCoreApplication::setOrganizationName(programdir::kProgramName);
+    QCoreApplication::setApplicationName(programdir::kProgramName);
     QCoreApplication::setApplicationVersion(QString::fromLatin1(plat::kProgramVersion));
     if (const std::optional<int> answered = app::AnswerCommandLine(argc, argv))
         return *answered;
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     // A failure is shown; without a "Setup.dat" to go on with, the program
     // then ends with a failure status.
     try {
-        install::EnterProgramDir(QString::fromLatin1(plat::kProgramVersion));
+        programdir::EnterProgramDir(QString::fromLatin1(plat::kProgramVersion));
     } catch (const plat::Error& error) {
         if (QFileInfo(course::kSetupFileName).isFile()) {
             boxes.ShowError(error.text());
@@ -72,8 +72,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    install::CarryOverOldSettings();
-    core::InitProgramState();
+    programdir::CarryOverOldSettings();
+    state::InitProgramState();
     // Ties the windows to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(KELVANE_APP_ID));
 

@@ -8,7 +8,7 @@
 #include "bench.h"
 
 #include "calc/calculation.h"
-#include "core/state.h"
+#include "state/programstate.h"
 #include "platform/convert.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     plat::SaveTextFile(dir.filePath("Setup.dat"), {"[SetupFile. DO NOT EDIT]", "Bench 1000", small, "Bench 10000", large});
 
     QDir::setCurrent(dir.path());
-    core::InitProgramState();
+    state::InitProgramState();
     FailingMessages messages;
     plat::SetMessages(&messages);
     ui::CreateForms();
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
              [&] { form->RunCalculation(); });
     {
         calc::CalcInput input;
-        const core::ProgramState& s = core::State();
+        const state::ProgramState& s = state::State();
         input.course = &s.Course;
         input.wind = 237;
         input.reference = form->ReferenceEdit->currentText();

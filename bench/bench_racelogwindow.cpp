@@ -14,7 +14,7 @@
 #include "bench.h"
 #include "racelogdata.h"
 
-#include "core/state.h"
+#include "state/programstate.h"
 #include "platform/convert.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     }
 
     QDir::setCurrent(dir.path());
-    core::InitProgramState();
+    state::InitProgramState();
     FailingMessages messages;
     plat::SetMessages(&messages);
     ui::CreateForms();

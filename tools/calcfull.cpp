@@ -6,7 +6,7 @@
 #include "gps/fix.h"
 #include "gps/fixfilter.h"
 #include "gps/source.h"
-#include "install/programdir.h"
+#include "programdir/programdir.h"
 #include "platform/convert.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,7 @@ namespace {
 // in every process list.
 QString StoredSignalKToken(const gps::SourceChoice& source)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, install::kProgramName, install::kProgramName);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, programdir::kProgramName, programdir::kProgramName);
     const gps::SourceChoice stored = gps::LoadSource(settings);
     const bool same = stored.kind == gps::SourceKind::SignalK && stored.port == source.port &&
                       stored.host.compare(source.host, Qt::CaseInsensitive) == 0;

@@ -12,7 +12,7 @@
 #include "geodesy/bearings.h"
 #include "geo/position.h"
 #include "geo/real48.h"
-#include "install/programdir.h"
+#include "programdir/programdir.h"
 #include "nmeaout/marksentences.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -431,7 +431,7 @@ void RefuseProgramFiles(const ToolInputs& in)
 {
     plat::RefuseSameFile(in.outputFile, in.courseFile, QStringLiteral("the course file"));
     plat::RefuseSameFile(in.outputFile, in.setupFile, QStringLiteral("the set-up file"));
-    QStringList lists{course::kSetupFileName, install::UserProgramDir() + QLatin1Char('/') + course::kSetupFileName};
+    QStringList lists{course::kSetupFileName, programdir::UserProgramDir() + QLatin1Char('/') + course::kSetupFileName};
     if (const QByteArray own = OwnFolder(); !own.isEmpty())
         lists << QFile::decodeName(own) + QLatin1Char('/') + course::kSetupFileName;
     for (const QString& list : lists)
@@ -618,7 +618,7 @@ int RunLog(const QCommandLineParser& parser, const OptionSet& o)
     const QDate day = text.isEmpty() ? QDate::currentDate() : QDate::fromString(text, Qt::ISODate);
     if (!day.isValid() || (!text.isEmpty() && text.size() != 10))
         return UsageError(QStringLiteral("--log takes a day YYYY-MM-DD, not ") + text);
-    const QString programDir = install::FindProgramDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    const QString programDir = programdir::FindProgramDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
     try {
         racelog::Log log;
         log.Open(racelog::LogFilePath(programDir), racelog::Log::Access::ReadOnly);

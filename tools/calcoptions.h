@@ -18,7 +18,7 @@
 //
 // --log prints the race log's records of a local day (YYYY-MM-DD, default
 // today) as CSV (racelog::RecordsCsv), from the log of the program
-// directory as the program finds it (install::FindProgramDir), read-only.
+// directory as the program finds it (programdir::FindProgramDir), read-only.
 //
 // The inputs are judged by the shared input checks (calc::CheckInputSet), in
 // the window's order (course file, wind, reference, length, latitude,

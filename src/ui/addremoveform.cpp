@@ -1,6 +1,6 @@
 #include "ui/addremoveform.h"
 
-#include "core/state.h"
+#include "state/programstate.h"
 #include "course/setupfile.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
@@ -30,7 +30,7 @@
 
 namespace ui {
 
-using core::State;
+using state::State;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "calc/inputcheck.h"
 #include "calc/undo.h"
-#include "core/state.h"
+#include "state/programstate.h"
 #include "platform/messages.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
@@ -216,7 +216,7 @@ TBearingsForm::TBearingsForm(QWidget* parent) : QWidget(parent, Qt::Window)
         unitCheckDue_ = true;
         QTimer::singleShot(0, this, [this] {
             unitCheckDue_ = false;
-            if (bearings_ && unit_ != core::State().DistanceUnit)
+            if (bearings_ && unit_ != state::State().DistanceUnit)
                 Refresh();
         });
     });
@@ -243,7 +243,7 @@ void TBearingsForm::Refresh()
         DifferenceLabel->clear();
         return;
     }
-    const int unit = unit_ = core::State().DistanceUnit;
+    const int unit = unit_ = state::State().DistanceUnit;
     const std::optional<double> variation = Variation();
     models_[0]->SetTable(geodesy::FromReferenceTable(*bearings_, unit, variation, true));
     models_[1]->SetTable(geodesy::LegsTable(*bearings_, unit, variation));

@@ -1,6 +1,6 @@
 #include "ui/exportfile.h"
 
-#include "core/state.h"
+#include "state/programstate.h"
 #include "course/setupfile.h"
 #include "platform/files.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 void RefuseProgramFiles(const QString& path)
 {
-    const core::ProgramState& s = core::State();
+    const state::ProgramState& s = state::State();
     plat::RefuseSameFile(path, QDir(s.ProgramDir).filePath(course::kSetupFileName), QStringLiteral("the list of courses"));
     for (const QString& course : s.CoursePaths)
         if (!course.isEmpty())

@@ -1,6 +1,6 @@
 #include "ui/filemenu.h"
 
-#include "core/state.h"
+#include "state/programstate.h"
 #include "course/course.h"
 #include "course/lengths.h"
 #include "export/degrees.h"
@@ -111,7 +111,7 @@ void FileMenu::UpdateCribSheet()
                                form_->LongtitudeEdit};
     const QString texts[] = {form_->CourseEdit->currentText(), form_->ReferenceEdit->currentText(),
                              form_->LengthEdit->currentText(), form_->LattitudeEdit->text(), form_->LongtitudeEdit->text()};
-    bool ready = core::State().Course.IsLoaded();
+    bool ready = state::State().Course.IsLoaded();
     for (int i = 0; i < 5 && ready; ++i)
         ready = !texts[i].isEmpty() && HasNormalColour(fields[i]);
     CribSheet->setEnabled(ready);
@@ -119,7 +119,7 @@ void FileMenu::UpdateCribSheet()
 
 exports::SheetInfo FileMenu::Info() const
 {
-    const core::ProgramState& s = core::State();
+    const state::ProgramState& s = state::State();
     const calc::InputSet texts{.course = &s.Course,
                                .wind = form_->WindEdit->text(),
                                .reference = form_->ReferenceEdit->currentText(),
@@ -149,7 +149,7 @@ std::optional<calc::CalcInput> FileMenu::InputsWithoutWind()
     else if (focus == form_->LongtitudeEdit)
         form_->LongtitudeEditExit();
     UpdateCribSheet();
-    const core::ProgramState& s = core::State();
+    const state::ProgramState& s = state::State();
     if (!CribSheet->isEnabled() || geo::IsPositionFailure(s.RefLatitude) || geo::IsPositionFailure(s.RefLongitude))
         return std::nullopt;
 
@@ -187,7 +187,7 @@ void FileMenu::ExportTo(const QString& path, bool csv) const
 
 void FileMenu::SavePdfTo(const QString& path) const
 {
-    const exports::ResultSheet sheet{Info(), form_->GridContents(), &core::State().Course};
+    const exports::ResultSheet sheet{Info(), form_->GridContents(), &state::State().Course};
     WriteExportFile(path, exports::ResultSheetPdf(sheet, exports::LocalePageSize()));
 }
 
@@ -226,7 +226,7 @@ void FileMenu::PrintClick()
 {
     if (!form_->Shown().IsShown())
         return;
-    const exports::ResultSheet sheet{Info(), form_->GridContents(), &core::State().Course};
+    const exports::ResultSheet sheet{Info(), form_->GridContents(), &state::State().Course};
     PrintPages(form_, {QStringLiteral("Buoy positions"), exports::LocalePageSize(), QMarginsF(15, 15, 15, 15),
                        [&sheet](QPainter& painter, QPagedPaintDevice& device) { exports::PaintResultSheet(painter, device, sheet); }});
 }
@@ -238,7 +238,7 @@ void FileMenu::CribSheetClick()
         return;
     exports::SheetInfo info = Info();
     info.time = QDateTime::currentDateTime();
-    TCribSheetForm dialog(core::State().Course, *input, info, form_);
+    TCribSheetForm dialog(state::State().Course, *input, info, form_);
     RunModal(dialog);
 }
 

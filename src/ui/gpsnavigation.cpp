@@ -1,6 +1,6 @@
 #include "ui/gpsnavigation.h"
 
-#include "core/state.h"
+#include "state/programstate.h"
 #include "gps/client.h"
 #include "gps/linkmaker.h"
 #include "platform/messages.h"
@@ -97,7 +97,7 @@ TSteerForm* GpsNavigation::SteerForm()
 {
     if (!steerForm_) {
         steerForm_ = new TSteerForm(form_);
-        steerForm_->SetUnitSource([] { return core::State().DistanceUnit; });
+        steerForm_->SetUnitSource([] { return state::State().DistanceUnit; });
         // The variation typed into the bearings window, while it has one.
         steerForm_->SetVariationSource([form = form_]() -> std::optional<double> {
             const TBearingsForm* bearings = BearingsWindow(form);
@@ -185,7 +185,7 @@ void GpsNavigation::ReferenceFromGpsClick()
     }
     // The texts a user would type, set as typing sets them (the change
     // check runs) and then left (the leave check stores the value).
-    const gps::PositionTexts texts = gps::FormatFix(*fix, core::State().PositionFormat);
+    const gps::PositionTexts texts = gps::FormatFix(*fix, state::State().PositionFormat);
     form_->LattitudeEdit->setText(texts.latitude);
     form_->LattitudeEditExit();
     form_->LongtitudeEdit->setText(texts.longitude);

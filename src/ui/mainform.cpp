@@ -3,7 +3,7 @@
 #include "calc/calculation.h"
 #include "calc/inputcheck.h"
 #include "calc/undo.h"
-#include "core/state.h"
+#include "state/programstate.h"
 #include "course/course.h"
 #include "course/lengths.h"
 #include "course/setupfile.h"
@@ -40,7 +40,7 @@
 
 namespace ui {
 
-using core::State;
+using state::State;
 
 // The client area: the diagram is painted on it, under the controls.
 class DiagramSurface : public QWidget {
@@ -306,7 +306,7 @@ void TMainForm::FormActivate()
 
 void TMainForm::ReadSetupFile()
 {
-    core::ProgramState& s = State();
+    state::ProgramState& s = State();
     if (!course::SetupFileExists(s.ProgramDir)) {
         plat::Messages().ShowError(QStringLiteral("File:") + course::SetupFilePath(s.ProgramDir) + QStringLiteral(" does not exist"));
         EndProgram(0);
@@ -345,7 +345,7 @@ void TMainForm::PublishShown(calc::ShownResult shown)
 
 calc::ShownResult TMainForm::ResultOnScreen(calc::ShownResult::Origin origin, const calc::GridModel& grid) const
 {
-    const core::ProgramState& s = State();
+    const state::ProgramState& s = State();
     calc::ShownResult shown;
     shown.origin = origin;
     shown.inputs = {WindEdit->text(), CourseEdit->currentText(), ReferenceEdit->currentText(),
@@ -408,7 +408,7 @@ void TMainForm::SetGridContents(const calc::GridModel& grid, bool titles)
 
 bool TMainForm::LoadCourseFile(const QString& path)
 {
-    core::ProgramState& s = State();
+    state::ProgramState& s = State();
     s.Course = {};
     coursePath_.clear();
     course::CourseReadResult result = course::ReadCourseFile(path);
@@ -434,7 +434,7 @@ void TMainForm::UseStoredCourse(const QString& name, const QString& path, const 
     SetFieldValidity(CourseEdit, calc::Validity::Normal);
     ReferenceEdit->setEnabled(true);
     LengthEdit->setEnabled(true);
-    core::ProgramState& s = State();
+    state::ProgramState& s = State();
     s.Course = data;
     coursePath_ = path;
     FillReferenceChoices();
@@ -615,7 +615,7 @@ void TMainForm::PositionEditExit(QLineEdit* edit, bool longitude)
         return;
     }
     // The value is stored, a failure code too, before the message shows.
-    core::ProgramState& s = State();
+    state::ProgramState& s = State();
     const calc::LeaveCheck check = calc::PositionLeave(text, longitude, s.PositionFormat);
     (longitude ? s.RefLongitude : s.RefLatitude) = *check.stored;
     ShowLeaveCheck(edit, check);
@@ -648,7 +648,7 @@ void TMainForm::RunCalculation()
         plat::Messages().ShowInfo(calc::MissingDataMessage());
         return;
     }
-    const core::ProgramState& s = State();
+    const state::ProgramState& s = State();
     calc::CalcInput input;
     input.course = &s.Course;
     input.wind = calc::WindValue(WindEdit->text());
@@ -683,7 +683,7 @@ void TMainForm::RunCalculation()
 
 void TMainForm::TakeUndoSnapshot(const calc::GridModel& grid)
 {
-    core::ProgramState& s = State();
+    state::ProgramState& s = State();
     const calc::InputTexts inputs{WindEdit->text(), CourseEdit->currentText(), ReferenceEdit->currentText(),
                                   LengthEdit->currentText(), LattitudeEdit->text(), LongtitudeEdit->text()};
     s.UndoSnapshot = calc::MakeUndoSnapshot(inputs, grid);
@@ -693,7 +693,7 @@ void TMainForm::TakeUndoSnapshot(const calc::GridModel& grid)
 
 void TMainForm::UndoClick()
 {
-    core::ProgramState& s = State();
+    state::ProgramState& s = State();
     const QStringList& snap = s.UndoSnapshot;
     const calc::InputTexts inputs = calc::SnapshotInputs(snap);
     WindEdit->setText(inputs.wind);         // runs its change check

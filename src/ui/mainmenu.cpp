@@ -3,7 +3,7 @@
 // chosen in it; the main window applies it to its own fields.
 #include "ui/mainform.h"
 
-#include "core/state.h"
+#include "state/programstate.h"
 #include "course/setupfile.h"
 #include "geo/position.h"
 #include "ui/aboutform.h"
@@ -56,14 +56,14 @@ TAddRemoveForm* TMainForm::AddRemoveForm()
 
 void TMainForm::ShowoptionsClick()
 {
-    const core::ProgramState& s = core::State();
+    const state::ProgramState& s = state::State();
     if (const auto chosen = OptionsForm()->Ask({s.PositionFormat, s.DistanceUnit}))
         ApplyOptions(chosen->positionFormat, chosen->distanceUnit);
 }
 
 void TMainForm::ApplyOptions(int positionFormat, int distanceUnit)
 {
-    core::ProgramState& s = core::State();
+    state::ProgramState& s = state::State();
     const int oldUnit = s.DistanceUnit;
     const int oldFormat = s.PositionFormat;
     s.PositionFormat = positionFormat;
@@ -93,7 +93,7 @@ void TMainForm::AddRemoveClick()
     dialog->FillInstalledGrid();
     RunModal(*dialog);
 
-    const QStringList lines = course::ReadSetupLines(core::State().ProgramDir);
+    const QStringList lines = course::ReadSetupLines(state::State().ProgramDir);
     ClearComboItems(ReferenceEdit);
     ClearComboItems(LengthEdit);
     SetComboText(CourseEdit, QString());

@@ -1,6 +1,6 @@
 #include "ui/racelogform.h"
 
-#include "core/state.h"
+#include "state/programstate.h"
 #include "course/course.h"
 #include "export/sheet.h"
 #include "export/sheetinfo.h"
@@ -333,7 +333,7 @@ RaceLog::RaceLog(TMainForm* form, QMenu* menu, QAction* before) : QObject(form),
 
 RaceLog* RaceLog::Of(const TMainForm* form) { return form->findChild<RaceLog*>(QStringLiteral("RaceLog")); }
 
-QString RaceLog::LogPath() const { return racelog::LogFilePath(core::State().ProgramDir); }
+QString RaceLog::LogPath() const { return racelog::LogFilePath(state::State().ProgramDir); }
 
 void RaceLog::Record(const calc::ShownResult& shown)
 {

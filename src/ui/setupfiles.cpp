@@ -1,6 +1,6 @@
 #include "ui/setupfiles.h"
 
-#include "core/state.h"
+#include "state/programstate.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
@@ -35,7 +35,7 @@ QString Native(const QString& path) { return QDir::toNativeSeparators(QFileInfo(
 // `index` is then that course's place in the list.
 QString StoredCourseFault(const setup::Setup& stored, const QStringList& names, int& index)
 {
-    const core::ProgramState& s = core::State();
+    const state::ProgramState& s = state::State();
     index = -1;
     QString fault;
     for (int i = 0; i < names.size(); ++i) {
@@ -115,7 +115,7 @@ void SetupFiles::FillRecent()
 
 setup::Setup SetupFiles::CurrentSetup() const
 {
-    const core::ProgramState& s = core::State();
+    const state::ProgramState& s = state::State();
     setup::Setup current;
     current.wind = form_->WindEdit->text();
     current.reference = form_->ReferenceEdit->currentText();
@@ -132,7 +132,7 @@ setup::Setup SetupFiles::CurrentSetup() const
 
 void SetupFiles::SaveSetupFile(const QString& path)
 {
-    if (!core::State().Course.IsLoaded() || form_->CourseEdit->currentText().isEmpty())
+    if (!state::State().Course.IsLoaded() || form_->CourseEdit->currentText().isEmpty())
         throw setup::SetupError(QStringLiteral("Cannot save set-up \"%1\": no course is chosen").arg(Native(path)));
     setup::WriteSetupFile(path, CurrentSetup());
     Remember(path);

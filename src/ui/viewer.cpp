@@ -1,6 +1,6 @@
 #include "ui/viewer.h"
 
-#include "core/state.h"
+#include "state/programstate.h"
 #include "platform/files.h"
 
 #include <QAction>
@@ -54,7 +54,7 @@ TViewerForm::TViewerForm(const QString& path, const QString& text, QWidget* pare
 TViewerForm* OpenTextFile(const QString& fileName, QWidget* parent)
 {
     // The file of the program directory, wherever the current directory is.
-    const QString path = QDir(core::State().ProgramDir).absoluteFilePath(fileName);
+    const QString path = QDir(state::State().ProgramDir).absoluteFilePath(fileName);
     // A file that is there is read first, with the checks of every reading:
     // a named pipe, a device or a huge file is refused with a message, not
     // read without end here nor handed to a viewer. A missing file still goes

@@ -435,8 +435,8 @@ void TestAddRemove::doubleClickRemovesCourseUnderMouse()
 
     MoveOver(area, at);
     const QPoint inGrid = area->mapTo(grid, at);
-    QCOMPARE(core::State().GridMouseX, inGrid.x());
-    QCOMPARE(core::State().GridMouseY, inGrid.y());
+    QCOMPARE(state::State().GridMouseX, inGrid.x());
+    QCOMPARE(state::State().GridMouseY, inGrid.y());
     QTest::mouseDClick(area, Qt::LeftButton, {}, at);
     QTest::mouseRelease(area, Qt::LeftButton, {}, at);
 
@@ -548,12 +548,12 @@ void TestAddRemove::closingEmptiesCourseInputs()
     QCOMPARE(m->LengthEdit->count(), 0);
     if (removeAll) {
         QCOMPARE(m->CourseEdit->count(), 0);
-        QVERIFY(core::State().CoursePaths.isEmpty());
+        QVERIFY(state::State().CoursePaths.isEmpty());
         QVERIFY(!m->ReferenceEdit->isEnabled());
         QVERIFY(!m->LengthEdit->isEnabled());
     } else {
         QCOMPARE(ui::ComboItems(m->CourseEdit), QStringList({"First", "Alpha"}));
-        QCOMPARE(core::State().CoursePaths, QStringList({f.PathOf("first.crs"), f.PathOf("library/alpha.crs")}));
+        QCOMPARE(state::State().CoursePaths, QStringList({f.PathOf("first.crs"), f.PathOf("library/alpha.crs")}));
     }
 }
 

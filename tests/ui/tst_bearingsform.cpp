@@ -69,7 +69,7 @@ QList<QStringList> Rows(const QTableView* view, bool header = false)
 // geodesy library from the grid's texts.
 geodesy::Bearings Expected(ui::TMainForm* form, const calc::GridModel* previous = nullptr)
 {
-    const int format = core::State().PositionFormat;
+    const int format = state::State().PositionFormat;
     const geodesy::ShownResult now = geodesy::ResultFromGrid(form->GridContents(), QStringLiteral("Start"), format);
     std::optional<geodesy::ShownResult> before;
     if (previous)
@@ -369,7 +369,7 @@ void TestBearingsForm::followsTheDistanceUnit()
         QTest::mouseClick(options->Ok, Qt::LeftButton);
     });
     f.form->Showoptions->trigger();
-    QCOMPARE(core::State().DistanceUnit, 1);
+    QCOMPARE(state::State().DistanceUnit, 1);
     QCOMPARE(f.form->GridRowCount(), 4);
     QTRY_COMPARE(Rows(w->FromReferenceGrid, true)[0][2], QStringLiteral("Distance (NM)"));
     QCOMPARE(Rows(w->FromReferenceGrid)[1].mid(0, 3), (QStringList{"Windward", "0.0", "1.002"}));

@@ -518,7 +518,7 @@ void TestFileMenu::cribSheetAgreesWithCalculateAndChangesNothing()
     Calculate(f, "45");
     const QStringList inputs = Inputs(m);
     const QStringList grid = GridRows(m);
-    const QStringList snapshot = core::State().UndoSnapshot;
+    const QStringList snapshot = state::State().UndoSnapshot;
     m->LattitudeEdit->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(m->LattitudeEdit->hasFocus());
 
@@ -549,7 +549,7 @@ void TestFileMenu::cribSheetAgreesWithCalculateAndChangesNothing()
     // Nothing in the window changed.
     QCOMPARE(Inputs(m), inputs);
     QCOMPARE(GridRows(m), grid);
-    QCOMPARE(core::State().UndoSnapshot, snapshot);
+    QCOMPARE(state::State().UndoSnapshot, snapshot);
     QVERIFY(m->Undo->isEnabled());
     QVERIFY(ReadAll(csvPath).startsWith("Wind,Top Lattitude,Top Longtitude,Bottom Lattitude,Bottom Longtitude\r\n340,"));
 

@@ -157,7 +157,7 @@ void TestGpsNavigation::referenceFromGpsdIsWhatTypingGives()
     {
         ProgramFixture f;
         StartReady(f);
-        core::State().PositionFormat = format;
+        state::State().PositionFormat = format;
         Type(f.form->LattitudeEdit, latitude);
         Leave(f.form, f.form->LattitudeEdit);
         Type(f.form->LongtitudeEdit, longitude);
@@ -165,14 +165,14 @@ void TestGpsNavigation::referenceFromGpsdIsWhatTypingGives()
         f.form->Calculate->click();
         QCOMPARE(f.messages.Texts(), QStringList());
         typed = f.form->GridContents();
-        typedLat = core::State().RefLatitude;
-        typedLon = core::State().RefLongitude;
+        typedLat = state::State().RefLatitude;
+        typedLon = state::State().RefLongitude;
     }
 
     // From gpsd with Ctrl+G, over a result that was shown before.
     ProgramFixture f;
     StartReady(f);
-    core::State().PositionFormat = format;
+    state::State().PositionFormat = format;
     ui::TMainForm* m = f.form;
     ui::GpsNavigation* nav = Navigation(m);
     nav->Client()->SetSource(Source(gps::SourceKind::Gpsd, port));
@@ -193,8 +193,8 @@ void TestGpsNavigation::referenceFromGpsdIsWhatTypingGives()
     QVERIFY(changed.count() >= 1);  // the change checks cleared the old result
     QVERIFY(!m->Shown().IsShown());
     QCOMPARE(m->GridCell(0, 1), QString());
-    QCOMPARE(core::State().RefLatitude.ToBytes(), typedLat.ToBytes());
-    QCOMPARE(core::State().RefLongitude.ToBytes(), typedLon.ToBytes());
+    QCOMPARE(state::State().RefLatitude.ToBytes(), typedLat.ToBytes());
+    QCOMPARE(state::State().RefLongitude.ToBytes(), typedLon.ToBytes());
 
     m->Calculate->click();
     QCOMPARE(f.messages.Texts(), QStringList());
@@ -214,14 +214,14 @@ void TestGpsNavigation::withoutUsableFixAnInformationBoxSaysWhy()
     gps::Client* client = nav->Client();
     Type(m->LattitudeEdit, "50.00,000 N");
     Leave(m, m->LattitudeEdit);
-    const geo::Real48 before = core::State().RefLatitude;
+    const geo::Real48 before = state::State().RefLatitude;
     auto expectBox = [&](const QString& text) {
         f.messages.Clear();
         nav->ReferenceFromGps->trigger();
         QCOMPARE(f.messages.messages, QList<Message>({{"info", text}}));
         QCOMPARE(m->LattitudeEdit->text(), QString("50.00,000 N"));
         QCOMPARE(m->LongtitudeEdit->text(), QString());
-        QCOMPARE(core::State().RefLatitude.ToBytes(), before.ToBytes());
+        QCOMPARE(state::State().RefLatitude.ToBytes(), before.ToBytes());
     };
 
     const quint16 nobody = FreePort();
@@ -429,7 +429,7 @@ void TestGpsNavigation::steeringWindowFollowsTheFix()
     bearings->close();
 
     // Nautical miles, and a boat 3 m from the first buoy: green.
-    core::State().DistanceUnit = 1;
+    state::State().DistanceUnit = 1;
     const double blat = geo::ParsePosition(m->GridCell(1, 1), false, 0);
     const double blon = geo::ParsePosition(m->GridCell(2, 1), true, 0);
     now += 60000;  // a minute later: far enough for the boat to get there

@@ -228,7 +228,7 @@ void TestMainFields::positionPlaceholdersFollowTheFormat()
         QTest::mouseClick(dialog->Ok, Qt::LeftButton);
     });
     m->Showoptions->trigger();
-    QCOMPARE(core::State().PositionFormat, 1);
+    QCOMPARE(state::State().PositionFormat, 1);
     QCOMPARE(m->LattitudeEdit->placeholderText(), QString("55.40.07,4 N"));
     check(1);
     QCOMPARE(m->LongtitudeEdit->text(), QString("12.30"));

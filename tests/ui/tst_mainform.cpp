@@ -340,7 +340,7 @@ void TestMainForm::choosingACourseLoadsIt()
     QCOMPARE(m->LengthEdit->currentText(), QString());
     QCOMPARE(m->Lengthlabel->text(), QString("Length (M)"));
     QCOMPARE(m->CourseLabel->text(), QString("Test course"));
-    QCOMPARE(core::State().Course.CourseHeader.size(), 15);
+    QCOMPARE(state::State().Course.CourseHeader.size(), 15);
 }
 
 void TestMainForm::courseTextNotInTheListIsRejected()
@@ -359,7 +359,7 @@ void TestMainForm::courseTextNotInTheListIsRejected()
     QCOMPARE(m->ReferenceEdit->count(), 0);
     QCOMPARE(m->LengthEdit->count(), 0);
     // The last loaded course stays in memory.
-    QCOMPARE(core::State().Course.CourseHeader.value(0), QString("Test course"));
+    QCOMPARE(state::State().Course.CourseHeader.value(0), QString("Test course"));
 }
 
 void TestMainForm::emptyingTheCourseDisablesChoices()
@@ -382,7 +382,7 @@ void TestMainForm::typedCourseTextLoadsFirstMatchingItem()
     StartWithCourse(f, false);
     Paste(f.form->CourseEdit, "Second");
     QVERIFY(f.messages.messages.isEmpty());
-    QCOMPARE(core::State().Course.CourseHeader.value(0), QString("Second"));
+    QCOMPARE(state::State().Course.CourseHeader.value(0), QString("Second"));
     QCOMPARE(f.form->ReferenceEdit->count(), 2);
 }
 
@@ -409,7 +409,7 @@ void TestMainForm::refusedCourseFileLeavesNothingLoaded()
     Choose(f.form->CourseEdit, 1);
     QCOMPARE(f.messages.messages,
              QList<Message>({{"error", "Coursefile: " + f.PathOf("short.crs") + " contains a bad header"}}));
-    QVERIFY(!core::State().Course.IsLoaded());
+    QVERIFY(!state::State().Course.IsLoaded());
     QCOMPARE(f.form->ReferenceEdit->count(), 0);
     // Choosing the good course again loads it afresh.
     Choose(f.form->CourseEdit, 0);
@@ -425,7 +425,7 @@ void TestMainForm::missingCourseFileIsReported()
     QCOMPARE(f.messages.messages.size(), 1);
     QCOMPARE(f.messages.messages[0].kind, QString("error"));
     QVERIFY(f.messages.messages[0].text.contains(f.PathOf("second.crs")));
-    QVERIFY(!core::State().Course.IsLoaded());
+    QVERIFY(!state::State().Course.IsLoaded());
 }
 
 void TestMainForm::referenceCheck()
@@ -475,32 +475,32 @@ void TestMainForm::lengthLeaveCheck()
     Leave(f, m->LengthEdit);
     QCOMPARE(f.messages.messages, QList<Message>({{"error", "Out of Range. Please chose between 500 and 2000"}}));
     QCOMPARE(ColourOf(m->LengthEdit), Colour::Red);
-    QCOMPARE(static_cast<double>(core::State().CourseLengthNM), static_cast<double>(geo::Real48::Store(2500.0L * (1.0L / 1852))));
+    QCOMPARE(static_cast<double>(state::State().CourseLengthNM), static_cast<double>(geo::Real48::Store(2500.0L * (1.0L / 1852))));
 
     f.messages.Clear();
     Type(m->LengthEdit, "1852");
     Leave(f, m->LengthEdit);
     QVERIFY(f.messages.messages.isEmpty());
     QCOMPARE(ColourOf(m->LengthEdit), Colour::Normal);
-    QCOMPARE(static_cast<double>(core::State().CourseLengthNM), 1.0);
+    QCOMPARE(static_cast<double>(state::State().CourseLengthNM), 1.0);
 
     // Leaving it empty keeps the stored length.
     Type(m->LengthEdit, "");
     Leave(f, m->LengthEdit);
-    QCOMPARE(static_cast<double>(core::State().CourseLengthNM), 1.0);
+    QCOMPARE(static_cast<double>(state::State().CourseLengthNM), 1.0);
 }
 
 void TestMainForm::lengthInNauticalMiles()
 {
     ProgramFixture f;
     StartWithCourse(f);
-    core::State().DistanceUnit = 1;
+    state::State().DistanceUnit = 1;
     f.form->FillLengthChoices(1);
     QCOMPARE(f.form->Lengthlabel->text(), QString("Length (NM)"));
     QCOMPARE(f.form->LengthEdit->itemText(0), QString("0.269"));
     Type(f.form->LengthEdit, "1.5");
     Leave(f, f.form->LengthEdit);
-    QCOMPARE(static_cast<double>(core::State().CourseLengthNM), 1.5);
+    QCOMPARE(static_cast<double>(state::State().CourseLengthNM), 1.5);
     QCOMPARE(f.messages.Texts(), QStringList({"Out of Range. Please chose between 0.269 and 1.079"}));
 }
 
@@ -515,7 +515,7 @@ void TestMainForm::lengthThatIsNotANumberIsReportedOnLeave()
     Leave(f, m->LengthEdit);
     QCOMPARE(f.messages.messages, QList<Message>({{"error", "'12a' is not a valid floating point value"}}));
     QCOMPARE(ColourOf(m->LengthEdit), Colour::Red);
-    QCOMPARE(static_cast<double>(core::State().CourseLengthNM), 1.0);
+    QCOMPARE(static_cast<double>(state::State().CourseLengthNM), 1.0);
 }
 
 void TestMainForm::positionColourWhileTyping_data()
@@ -566,13 +566,13 @@ void TestMainForm::positionLeaveMessages()
     QFETCH(QString, message);
     ProgramFixture f;
     StartWithCourse(f, false);
-    core::State().PositionFormat = format;
+    state::State().PositionFormat = format;
     QLineEdit* edit = longitude ? f.form->LongtitudeEdit : f.form->LattitudeEdit;
     Type(edit, text);
     Leave(f, edit);
     QCOMPARE(f.messages.messages, QList<Message>({{"error", message}}));
     QCOMPARE(ColourOf(edit), Colour::Red);
-    const geo::Real48 stored = longitude ? core::State().RefLongitude : core::State().RefLatitude;
+    const geo::Real48 stored = longitude ? state::State().RefLongitude : state::State().RefLatitude;
     QVERIFY(geo::IsPositionFailure(stored));
 }
 
@@ -582,11 +582,11 @@ void TestMainForm::emptyPositionKeepsStoredValue()
     StartWithCourse(f, false);
     Type(f.form->LattitudeEdit, "55.40,123 N");
     Leave(f, f.form->LattitudeEdit);
-    const long double before = core::State().RefLatitude;
+    const long double before = state::State().RefLatitude;
     QVERIFY(before > 55.6L && before < 55.7L);
     Type(f.form->LattitudeEdit, "");
     Leave(f, f.form->LattitudeEdit);
-    QCOMPARE(static_cast<double>(core::State().RefLatitude), static_cast<double>(before));
+    QCOMPARE(static_cast<double>(state::State().RefLatitude), static_cast<double>(before));
     QVERIFY(f.messages.messages.isEmpty());
 }
 
@@ -617,7 +617,7 @@ void TestMainForm::calculateRunsLeaveCheckFirstAndFillsGrid()
     Type(m->LengthEdit, "926");
     QTest::mouseClick(m->Calculate, Qt::LeftButton);
     QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.Texts().join("; ")));
-    QCOMPARE(static_cast<double>(core::State().CourseLengthNM), 0.5);
+    QCOMPARE(static_cast<double>(state::State().CourseLengthNM), 0.5);
     QCOMPARE(m->GridRowCount(), 3);
     QCOMPARE(m->GridCell(0, 0), QString("Name of Buoy"));
     QCOMPARE(m->GridCell(1, 0), QString("Lattitude"));
@@ -631,7 +631,7 @@ void TestMainForm::calculateRunsLeaveCheckFirstAndFillsGrid()
     QCOMPARE(m->GridCell(1, 1), QString("55.40,623 N"));
     QCOMPARE(m->GridCell(2, 1), QString("12.05,000 E"));
     QVERIFY(m->Undo->isEnabled());
-    QCOMPARE(core::State().UndoSnapshot.size(), 7 + 3 * 2);
+    QCOMPARE(state::State().UndoSnapshot.size(), 7 + 3 * 2);
 }
 
 void TestMainForm::undoRestoresInputsAndGrid()

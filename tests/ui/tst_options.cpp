@@ -155,8 +155,8 @@ void TestOptions::cancelChangesNothing()
 
     ChooseOptions(1, 1, closing);
 
-    QCOMPARE(core::State().PositionFormat, 0);
-    QCOMPARE(core::State().DistanceUnit, 0);
+    QCOMPARE(state::State().PositionFormat, 0);
+    QCOMPARE(state::State().DistanceUnit, 0);
     QCOMPARE(ui::ComboItems(m->LengthEdit), lengths);
     QCOMPARE(m->LengthEdit->currentText(), QString("1750"));
     QCOMPARE(m->Lengthlabel->text(), QString("Length (M)"));
@@ -199,17 +199,17 @@ void TestOptions::unitSwitchRebuildsLengthChoices()
     StartWithResult(f);
     ui::TMainForm* m = f.form;
     const calc::GridModel grid = m->GridContents();
-    const geo::Real48 lengthNM = core::State().CourseLengthNM;
+    const geo::Real48 lengthNM = state::State().CourseLengthNM;
 
     ChooseOptions(0, 1, Closing::OkButton);
 
-    QCOMPARE(core::State().DistanceUnit, 1);
+    QCOMPARE(state::State().DistanceUnit, 1);
     QCOMPARE(m->Lengthlabel->text(), QString("Length (NM)"));
     const QStringList items = ui::ComboItems(m->LengthEdit);
-    QCOMPARE(items, course::LengthItems(core::State().Course.CourseHeader, 1));
+    QCOMPARE(items, course::LengthItems(state::State().Course.CourseHeader, 1));
     QCOMPARE(items.first(), QString("0.269"));  // 500 m
     QVERIFY(!m->Undo->isEnabled());
-    QVERIFY(core::State().CourseLengthNM == lengthNM);
+    QVERIFY(state::State().CourseLengthNM == lengthNM);
     // Only the length field changed, without its check: the result stays.
     QCOMPARE(m->GridRowCount(), grid.RowCount());
     for (int c = 0; c < 3; ++c)
@@ -230,7 +230,7 @@ void TestOptions::unitSwitchWithALengthThatIsNotANumberStillDisablesUndo()
     ui::SetComboText(m->LengthEdit, "12a");
     ChooseOptions(0, 1, Closing::OkButton);
     QCOMPARE(f.messages.Texts(), QStringList({"'12a' is not a valid floating point value"}));
-    QCOMPARE(core::State().DistanceUnit, 1);
+    QCOMPARE(state::State().DistanceUnit, 1);
     QVERIFY(!m->Undo->isEnabled());
 }
 
@@ -239,12 +239,12 @@ void TestOptions::formatSwitchRewritesValidPositions()
     ProgramFixture f;
     StartWithResult(f);
     ui::TMainForm* m = f.form;
-    const geo::Real48 latitude = core::State().RefLatitude;
-    const geo::Real48 longitude = core::State().RefLongitude;
+    const geo::Real48 latitude = state::State().RefLatitude;
+    const geo::Real48 longitude = state::State().RefLongitude;
 
     ChooseOptions(1, 0, Closing::OkButton);
 
-    QCOMPARE(core::State().PositionFormat, 1);
+    QCOMPARE(state::State().PositionFormat, 1);
     const QString lat = m->LattitudeEdit->text();
     const QString lon = m->LongtitudeEdit->text();
     QCOMPARE(lat, geo::FormatPosition(false, 1, geo::ParsePosition("55.40,123 N", false, 0)));
@@ -258,8 +258,8 @@ void TestOptions::formatSwitchRewritesValidPositions()
     QCOMPARE(m->GridCell(0, 1), QString());
     QVERIFY(!m->Undo->isEnabled());
     // The stored reference position is the one typed before.
-    QVERIFY(core::State().RefLatitude == latitude);
-    QVERIFY(core::State().RefLongitude == longitude);
+    QVERIFY(state::State().RefLatitude == latitude);
+    QVERIFY(state::State().RefLongitude == longitude);
     QCOMPARE(m->LengthEdit->currentText(), QString("1750"));
 
     // Back in format 0, from the seconds as shown.

@@ -192,8 +192,8 @@ void TestRaceLogWindow::useThisSetupGivesTheSameGrid()
     QVERIFY(w->Choose(w->Records->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toLongLong()));
     w->UseSetup->click();
     QCOMPARE(Inputs(m), inputs);
-    QCOMPARE(core::State().DistanceUnit, 0);
-    QCOMPARE(core::State().PositionFormat, 0);
+    QCOMPARE(state::State().DistanceUnit, 0);
+    QCOMPARE(state::State().PositionFormat, 0);
     for (QWidget* field : std::initializer_list<QWidget*>{m->WindEdit, m->CourseEdit, m->ReferenceEdit, m->LengthEdit,
                                                           m->LattitudeEdit, m->LongtitudeEdit})
         QVERIFY2(ui::HasNormalColour(field), qPrintable(field->accessibleName()));
@@ -255,7 +255,7 @@ void TestRaceLogWindow::storedCourseOfferedWhenNotInstalledAsItWas()
     answer = true;
     w->UseSetup->click();
     QCOMPARE(Inputs(m), inputs);
-    QCOMPARE(core::State().Course.Lines(), SmallCourseLines());
+    QCOMPARE(state::State().Course.Lines(), SmallCourseLines());
     QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.Texts().join("; ")));
     m->CalculateClick();
     QCOMPARE(Rows(m->GridContents()), grid);

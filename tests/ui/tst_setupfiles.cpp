@@ -115,8 +115,8 @@ void TestSetupFiles::saveChangeOpenGivesTheSameInputsAndGrid()
     QCOMPARE(m->CourseEdit->currentText(), QString("Second"));
     QVERIFY(setups->OpenSetupFile(f.PathOf("race.kvset")));
     QCOMPARE(Inputs(m), inputs);
-    QCOMPARE(core::State().DistanceUnit, 0);
-    QCOMPARE(core::State().PositionFormat, 0);
+    QCOMPARE(state::State().DistanceUnit, 0);
+    QCOMPARE(state::State().PositionFormat, 0);
     QCOMPARE(m->LoadedCoursePath(), f.PathOf("test.crs"));
     QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.Texts().join("; ")));
     m->CalculateClick();

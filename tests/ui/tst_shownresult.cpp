@@ -89,7 +89,7 @@ private:
     void CheckAgainstWindow(ProgramFixture& f, const calc::ShownResult& shown)
     {
         ui::TMainForm* m = f.form;
-        const core::ProgramState& s = core::State();
+        const state::ProgramState& s = state::State();
         QCOMPARE(InputList(shown.inputs), QStringList({m->WindEdit->text(), m->CourseEdit->currentText(),
                                                        m->ReferenceEdit->currentText(), m->LengthEdit->currentText(),
                                                        m->LattitudeEdit->text(), m->LongtitudeEdit->text()}));

@@ -34,10 +34,10 @@ void TestStartup::startListsInstalledCoursesWithDefaults()
     f.Install({{"a.crs", SmallCourseLines("Alpha")}, {"b.crs", SmallCourseLines("Bravo")}});
     f.Start();
     QCOMPARE(ui::ComboItems(f.form->CourseEdit), QStringList({"Alpha", "Bravo"}));
-    QCOMPARE(core::State().CoursePaths, QStringList({f.PathOf("a.crs"), f.PathOf("b.crs")}));
-    QCOMPARE(core::State().ProgramDir, QDir(f.Dir()).absolutePath());
-    QCOMPARE(core::State().PositionFormat, 0);
-    QCOMPARE(core::State().DistanceUnit, 0);
+    QCOMPARE(state::State().CoursePaths, QStringList({f.PathOf("a.crs"), f.PathOf("b.crs")}));
+    QCOMPARE(state::State().ProgramDir, QDir(f.Dir()).absolutePath());
+    QCOMPARE(state::State().PositionFormat, 0);
+    QCOMPARE(state::State().DistanceUnit, 0);
     QCOMPARE(f.form->windowTitle(), QString("GPS Kelvane"));
     QCOMPARE(f.form->CourseEdit->currentText(), QString());
     QVERIFY(f.messages.messages.isEmpty());
@@ -102,7 +102,7 @@ void TestStartup::headerOnlyOrNameWithoutPathListsNothing()
     f.WriteFile("Setup.dat", lines);
     f.Start();
     QCOMPARE(f.form->CourseEdit->count(), 0);
-    QVERIFY(core::State().CoursePaths.isEmpty());
+    QVERIFY(state::State().CoursePaths.isEmpty());
     QVERIFY(f.messages.messages.isEmpty());
 }
 

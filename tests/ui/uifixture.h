@@ -4,7 +4,7 @@
 // activation, as a real box does.
 #pragma once
 
-#include "core/state.h"
+#include "state/programstate.h"
 #include "platform/convert.h"
 #include "platform/messages.h"
 #include "ui/forms.h"
@@ -152,7 +152,7 @@ public:
     void Start(bool show = false)
     {
         QDir::setCurrent(dir_.path());
-        core::InitProgramState();
+        state::InitProgramState();
         plat::SetMessages(&messages);
         ui::SetEndProgramHook([this](int code) { endedWith = code; });
         ui::CreateForms();

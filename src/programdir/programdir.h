@@ -22,7 +22,7 @@
 
 #include <QString>
 
-namespace install {
+namespace programdir {
 
 // The name of the data folder, and the organisation and application name
 // that place the settings file.
@@ -67,4 +67,4 @@ QString FindProgramDir(const QString& executableDir);
 void CarryOverOldSettings(const QString& configDir);
 void CarryOverOldSettings();
 
-}  // namespace install
+}  // namespace programdir

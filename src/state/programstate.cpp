@@ -1,8 +1,8 @@
-#include "core/state.h"
+#include "state/programstate.h"
 
 #include <QDir>
 
-namespace core {
+namespace state {
 
 ProgramState& State()
 {
@@ -17,4 +17,4 @@ void InitProgramState()
     s.ProgramDir = QDir::currentPath();
 }
 
-}  // namespace core
+}  // namespace state

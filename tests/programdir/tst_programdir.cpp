@@ -2,7 +2,7 @@
 // "Setup.dat" wins; an installed program otherwise works in the user's own
 // folder, created from the installed shared data and later only added to.
 #include "course/setupfile.h"
-#include "install/programdir.h"
+#include "programdir/programdir.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/textfile.h"
@@ -57,7 +57,7 @@ struct Install {
         plat::SaveTextFile(data + "/readme.txt", {"Readme: " + text});
     }
 
-    void Prepare(const QString& version) const { install::PrepareUserProgramDir(user, data, version); }
+    void Prepare(const QString& version) const { programdir::PrepareUserProgramDir(user, data, version); }
 
     // A second installation of the same files under another prefix; returns its shared data folder.
     QString CopyTo(const QString& prefix) const
@@ -152,7 +152,7 @@ void TestProgramDir::installedDataDir()
         QVERIFY(QDir(inst.data + "/courses").removeRecursively());
     const QString exeDir = fromBin ? inst.bin : inst.tmp.filePath("build/program");
     QDir().mkpath(exeDir);
-    QCOMPARE(install::InstalledDataDir(exeDir), found ? QDir::cleanPath(inst.data) : QString());
+    QCOMPARE(programdir::InstalledDataDir(exeDir), found ? QDir::cleanPath(inst.data) : QString());
 }
 
 void TestProgramDir::firstStartListsBundledCoursesAndCopiesHelp()
@@ -165,7 +165,7 @@ void TestProgramDir::firstStartListsBundledCoursesAndCopiesHelp()
                                         inst.Course("windward.crs")}));
     QCOMPARE(inst.UserFile("help.txt"), QStringList({"Help of 1.0", "second line"}));
     QCOMPARE(inst.UserFile("readme.txt"), QStringList({"Readme: Help of 1.0"}));
-    QVERIFY(QFile::exists(inst.user + "/" + install::kBundledFileName));
+    QVERIFY(QFile::exists(inst.user + "/" + programdir::kBundledFileName));
 }
 
 void TestProgramDir::sameInstallLeavesTheUsersFolderAlone()
@@ -283,7 +283,7 @@ void TestProgramDir::enterProgramDir()
     QDir().mkpath(exeDir);
     QVERIFY(QDir::setCurrent(work));
 
-    const QString dir = install::EnterProgramDir(exeDir, "1.0");
+    const QString dir = programdir::EnterProgramDir(exeDir, "1.0");
     const QString expected = QDir(userDir ? inst.user : work).canonicalPath();
     QCOMPARE(dir, expected);
     QCOMPARE(QDir::currentPath(), expected);
@@ -321,9 +321,9 @@ void TestProgramDir::relativeXdgDataHomeIsIgnored()
     expected.replace("%1", home);
     QVERIFY(QDir::setCurrent(work));
 
-    QCOMPARE(install::UserProgramDir(), expected);
+    QCOMPARE(programdir::UserProgramDir(), expected);
     // Entering the folder before filling it must not nest a second one inside.
-    const QString entered = install::EnterProgramDir(inst.bin, "1.0");
+    const QString entered = programdir::EnterProgramDir(inst.bin, "1.0");
     QCOMPARE(entered, QDir(expected).canonicalPath());
     QCOMPARE(plat::LoadTextFile(expected + "/Setup.dat"), QStringList({kHeader, "Alpha", inst.Course("a.crs")}));
     QVERIFY(QFile::exists(expected + "/Bundled.dat"));
@@ -372,7 +372,7 @@ void TestProgramDir::userFolderThatCannotBeCreatedSaysWhy()
     const QString target = xdg + "/gps-kelvane";
     const QString reason = (failing == target ? QString() : failing + ": ") + qt_error_string(error);
     try {
-        install::EnterProgramDir(inst.bin, "1.0");
+        programdir::EnterProgramDir(inst.bin, "1.0");
         QFAIL("no error for a folder that cannot be created");
     } catch (const plat::FileError& e) {
         QCOMPARE(e.text(), QString("Cannot create directory \"%1\". %2").arg(target, reason));
@@ -401,7 +401,7 @@ void TestProgramDir::unreadableRecordBringsNothingBackAndIsRepaired()
     // The user removes Alpha; then the record is spoilt.
     const QStringList mine{kHeader, "Bravo", inst.Course("b.crs")};
     inst.SetSetup(mine);
-    const QString record = inst.user + "/" + install::kBundledFileName;
+    const QString record = inst.user + "/" + programdir::kBundledFileName;
     QVERIFY(QFile::remove(record));
     if (kind == "large") {
         QFile big(record);
@@ -416,9 +416,9 @@ void TestProgramDir::unreadableRecordBringsNothingBackAndIsRepaired()
     // A new installation: what it bundles counts as offered before.
     const QString other = inst.CopyTo("opt");
     if (repaired) {
-        install::PrepareUserProgramDir(inst.user, other, "1.1");
+        programdir::PrepareUserProgramDir(inst.user, other, "1.1");
     } else {
-        QVERIFY_THROWS_EXCEPTION(plat::FileError, install::PrepareUserProgramDir(inst.user, other, "1.1"));
+        QVERIFY_THROWS_EXCEPTION(plat::FileError, programdir::PrepareUserProgramDir(inst.user, other, "1.1"));
         QVERIFY(QFile::exists(record + "/note"));
     }
     QCOMPARE(inst.Setup(), mine);
@@ -429,7 +429,7 @@ void TestProgramDir::unreadableRecordBringsNothingBackAndIsRepaired()
 
     // Repaired, it works again: a later version's new course is offered.
     plat::SaveTextFile(other + "/courses/c.crs", {"Charlie", "0", "1", "500"});
-    install::PrepareUserProgramDir(inst.user, other, "1.2");
+    programdir::PrepareUserProgramDir(inst.user, other, "1.2");
     QCOMPARE(inst.Setup(), mine + QStringList({"Charlie", QDir::cleanPath(other + "/courses/c.crs")}));
 }
 
@@ -460,7 +460,7 @@ void TestProgramDir::secondInstallationBringsNothingBack()
     inst.AddCourse("b.crs", "Bravo");
     inst.Prepare("1.0");
     inst.SetSetup({kHeader, "Bravo", inst.Course("b.crs"), "Mine", "/home/me/mine.crs"});
-    const QString recordPath = inst.user + "/" + install::kBundledFileName;
+    const QString recordPath = inst.user + "/" + programdir::kBundledFileName;
     if (record == "paths")
         plat::SaveTextFile(recordPath, {"0.9", inst.data, inst.Course("a.crs"), inst.Course("b.crs")});
     else if (record == "none")
@@ -470,12 +470,12 @@ void TestProgramDir::secondInstallationBringsNothingBack()
     const QString second = other + "/courses";
     expected.replaceInStrings("%1", first).replaceInStrings("%2", second);
 
-    install::PrepareUserProgramDir(inst.user, other, version);
+    programdir::PrepareUserProgramDir(inst.user, other, version);
     QCOMPARE(Entries(inst.Setup()), expected);
     // Going back and forth between the two changes nothing more.
     const QByteArray setup = ReadBytes(inst.user + "/Setup.dat");
     inst.Prepare("1.0");
-    install::PrepareUserProgramDir(inst.user, other, version);
+    programdir::PrepareUserProgramDir(inst.user, other, version);
     QCOMPARE(ReadBytes(inst.user + "/Setup.dat"), setup);
 }
 
@@ -502,10 +502,10 @@ void TestProgramDir::coursesOfAnInstallationThatIsGoneArePointedHere()
                             "/home/me/gone.crs", "Charlie", "/home/me/courses/c.crs"};
     inst.SetSetup(lines);
     if (secondStartedBefore)
-        install::PrepareUserProgramDir(inst.user, other, "1.0");
+        programdir::PrepareUserProgramDir(inst.user, other, "1.0");
     QVERIFY(QDir(inst.data).removeRecursively());
 
-    install::PrepareUserProgramDir(inst.user, other, "1.0");
+    programdir::PrepareUserProgramDir(inst.user, other, "1.0");
     QStringList expected = lines;
     expected[2] = other + "/courses/a.crs";
     QCOMPARE(inst.Setup(), expected);
@@ -537,7 +537,7 @@ void TestProgramDir::oldSettingsAreCarriedOver()
     }
     const QByteArray before = ReadBytes(newPath);
 
-    install::CarryOverOldSettings(config.path());
+    programdir::CarryOverOldSettings(config.path());
     if (!oldFile || newFile) {
         QCOMPARE(ReadBytes(newPath), before);
         return;

@@ -1,7 +1,7 @@
-#include "install/programdir.h"
+#include "programdir/programdir.h"
 
 #include "course/setupfile.h"
-#include "install/layout.h"
+#include "programdir/layout.h"
 #include "platform/errors.h"
 #include "platform/textfile.h"
 
@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-namespace install {
+namespace programdir {
 
 namespace {
 
@@ -335,4 +335,4 @@ void CarryOverOldSettings()
     CarryOverOldSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
-}  // namespace install
+}  // namespace programdir

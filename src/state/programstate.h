@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace core {
+namespace state {
 
 struct ProgramState {
     QString ProgramDir;     // working directory at start-up; "Setup.dat" lives here
@@ -36,4 +36,4 @@ ProgramState& State();
 // lists empty, every number 0.
 void InitProgramState();
 
-}  // namespace core
+}  // namespace state
