@@ -155,6 +155,9 @@ void TShareDialog::ShowState()
     PortEdit->setEnabled(!running);
     HttpsCheck->setEnabled(!running);
     UrlLabel->setText(running ? server_->Url() : QString());
+    // Its accessible name says what it is; a screen reader reads the address
+    // itself as its description.
+    UrlLabel->setAccessibleDescription(UrlLabel->text());
     QrLabel->setPixmap(running ? QrPixmap(share::EncodeQr(server_->Url())) : QPixmap());
     DevicesLabel->setText(running ? QStringLiteral("Devices connected: %1").arg(server_->LiveClients()) : QString());
     if (!running)

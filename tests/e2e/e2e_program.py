@@ -32,6 +32,7 @@ import time
 WAIT_SECONDS = 60 if os.environ.get("ASAN_OPTIONS") else 30   # for any one condition
 WATCHDOG_SECONDS = 400     # for the whole test; ctest's timeout is above it
 POLL_SECONDS = 0.05
+SCREENSHOT_FILE = "e2e-failure.png"   # in the working directory, at a failure
 
 SETUP_HEADER = "[SetupFile. DO NOT EDIT]"
 STRAIGHT_COURSE = "E2E straight course"
@@ -219,10 +220,10 @@ def wait_for(condition, what, seconds=WAIT_SECONDS):
         time.sleep(POLL_SECONDS)
 
 
-def start_display(children):
+def start_display(children, size="1024x768x24"):
     read_end, write_end = os.pipe()
     try:
-        children.start("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+        children.start("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size,
                                 "-nolisten", "tcp", "-noreset"], pass_fds=[write_end])
     finally:
         os.close(write_end)
@@ -620,23 +621,21 @@ class Watchdog(Exception):
     pass
 
 
-def _on_alarm(signum, frame):
-    raise Watchdog(f"the whole test took longer than {WATCHDOG_SECONDS} s")
-
-
 def _on_terminate(signum, frame):
     raise SystemExit(f"stopped by signal {signum}")
 
 
-def main(argv):
-    if len(argv) != 4:
-        print(__doc__)
-        return 2
-    program, kelvane_calc, source_dir = (os.path.abspath(a) for a in argv[1:])
-    signal.signal(signal.SIGALRM, _on_alarm)
+def run_session(body, watchdog_seconds=WATCHDOG_SECONDS, screen_size="1024x768x24"):
+    """Runs body(screen, children, env, work) on a private display (of
+    screen_size) and D-Bus session, with a watchdog; ends everything started
+    on every way out.
+    Returns the exit status: 0 passed, 1 failed."""
+    def on_alarm(signum, frame):
+        raise Watchdog(f"the whole test took longer than {watchdog_seconds} s")
+    signal.signal(signal.SIGALRM, on_alarm)
     signal.signal(signal.SIGTERM, _on_terminate)
     signal.signal(signal.SIGHUP, _on_terminate)
-    signal.alarm(WATCHDOG_SECONDS)
+    signal.alarm(watchdog_seconds)
 
     work = tempfile.mkdtemp(prefix="kelvane-e2e-")
     children = Children(work)
@@ -648,7 +647,7 @@ def main(argv):
         for name in ("AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "SESSION_MANAGER"):
             env.pop(name, None)
         env["XDG_RUNTIME_DIR"] = runtime
-        env["DISPLAY"] = start_display(children)
+        env["DISPLAY"] = start_display(children, screen_size)
         env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(children, env)
         os.environ.clear()
         os.environ.update(env)
@@ -664,8 +663,7 @@ def main(argv):
         global BOX_ROLES
         BOX_ROLES = (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
 
-        run_calculation(screen, children, env, work, program, kelvane_calc, source_dir)
-        run_missing_setup(screen, children, env, work, program)
+        body(screen, children, env, work)
         failed = False
     except (Failure, Watchdog) as error:
         print(f"FAILED: {error}", file=sys.stderr)
@@ -694,13 +692,25 @@ def save_screenshot(env_display):
     """Keeps a picture of the screen at the failure, where ImageMagick is."""
     if not env_display or not shutil.which("import"):
         return
-    path = os.path.abspath("e2e-failure.png")
+    path = os.path.abspath(SCREENSHOT_FILE)
     try:
         subprocess.run(["import", "-display", env_display, "-window", "root", path],
                        timeout=WAIT_SECONDS, capture_output=True)
         print(f"screen at the failure: {path}", file=sys.stderr)
     except (OSError, subprocess.TimeoutExpired):
         pass
+
+
+def main(argv):
+    if len(argv) != 4:
+        print(__doc__)
+        return 2
+    program, kelvane_calc, source_dir = (os.path.abspath(a) for a in argv[1:])
+
+    def body(screen, children, env, work):
+        run_calculation(screen, children, env, work, program, kelvane_calc, source_dir)
+        run_missing_setup(screen, children, env, work, program)
+    return run_session(body)
 
 
 if __name__ == "__main__":

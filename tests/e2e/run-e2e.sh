@@ -1,7 +1,7 @@
 #!/bin/sh
-# Runs the end-to-end test of the real program, or skips it (exit 77) with a
-# line saying what is missing on this machine.
-#   run-e2e.sh PROGRAM KELVANE_CALC SOURCE_DIR
+# Runs an end-to-end test of the real program (a script beside this one), or
+# skips it (exit 77) with a line saying what is missing on this machine.
+#   run-e2e.sh SCRIPT.py ARGUMENTS...
 missing=""
 for tool in Xvfb xdotool dbus-daemon; do
   command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
@@ -23,4 +23,6 @@ if [ -n "$missing" ]; then
   echo "SKIPPED: the end-to-end test needs:$missing (Debian: xvfb xdotool dbus at-spi2-core python3-pyatspi)"
   exit 77
 fi
-exec "$python" "$(dirname "$0")/e2e_program.py" "$@"
+script=$1
+shift
+exec "$python" "$(dirname "$0")/$script" "$@"

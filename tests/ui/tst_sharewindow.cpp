@@ -162,6 +162,7 @@ void TestShareWindow::pageFollowsCalculateAndTheVariation()
     QVERIFY(urlLabel);
     const QString url = urlLabel->text();
     QVERIFY2(url.startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(free)), qPrintable(url));
+    QCOMPARE(urlLabel->accessibleDescription(), url);
 
     // The result shown when the window opened, then each new one.
     QJsonObject positions = Get(url + QStringLiteral("positions.json"));
