@@ -4,13 +4,13 @@
 // The only setting kept is the GPS source, in gps-kelvane/gps-kelvane.conf of
 // the user's configuration folder.
 #include "arguments.h"
-#include "state/programstate.h"
 #include "course/setupfile.h"
-#include "programdir/programdir.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/version.h"
+#include "programdir/programdir.h"
+#include "state/programstate.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"

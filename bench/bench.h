@@ -60,14 +60,18 @@ double Measure(const char* name, F&& body, double minSeconds = 0.5)
 // to the last point and all three symbols.
 inline QStringList CourseLines(const QString& title, int buoys)
 {
-    QStringList lines{title, "0", QString::number(buoys), "500", "100", "2000", "140", "20", "250", "40",
-                      "200", "150", "100", QString::number(buoys), "1"};
+    QStringList lines{title, "0",   QString::number(buoys), "500", "100", "2000", "140", "20", "250", "40", "200",
+                      "150", "100", QString::number(buoys), "1"};
     for (int k = 0; k < buoys; ++k) {
         const int x = 5 + k % 275, y = 5 + (k / 275) % 170;
         lines << QStringLiteral("B%1").arg(k) << QStringLiteral("%1.5").arg(x) << QStringLiteral("%1.25").arg(y)
               << QString::number(x + 6) << QString::number(y - 6);
     }
-    lines << "X" << "144.5" << "92.5" << "0" << "0";
+    lines << "X"
+          << "144.5"
+          << "92.5"
+          << "0"
+          << "0";
     return lines;
 }
 
@@ -76,11 +80,12 @@ inline QStringList CourseLines(const QString& title, int buoys)
 inline course::CourseData PlaneCourse(int buoys)
 {
     course::CourseData data;
-    data.CourseHeader = {"Bench", "0", "1", "500", "250", "2000", "0", "0", "0", "0", "0", "0", "100",
-                         QString::number(buoys), "0"};
+    data.CourseHeader = {
+        "Bench", "0", "1", "500", "250", "2000", "0", "0", "0", "0", "0", "0", "100", QString::number(buoys), "0"};
     for (int k = 0; k < buoys; ++k)
         data.CoursePoints << QStringLiteral("Buoy %1").arg(k) << QString::number(20 + (k * 37) % 260)
-                          << QString::number(15 + (k * 53) % 170) << "0" << "0";
+                          << QString::number(15 + (k * 53) % 170) << "0"
+                          << "0";
     return data;
 }
 

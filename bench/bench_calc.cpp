@@ -18,7 +18,8 @@ int main()
     const calc::CalcInput smallInput = bench::CalcInputFor(small, 237);
     const calc::CalcInput largeInput = bench::CalcInputFor(large, 237);
 
-    const double ns10 = bench::Measure("CalculateGrid, 10 buoys", [&] { bench::Keep(calc::CalculateGrid(smallInput)); });
+    const double ns10 =
+        bench::Measure("CalculateGrid, 10 buoys", [&] { bench::Keep(calc::CalculateGrid(smallInput)); });
     const double ns1000 =
         bench::Measure("CalculateGrid, 1000 buoys", [&] { bench::Keep(calc::CalculateGrid(largeInput)); });
     std::printf("%-48s %10.1f (100 is linear)\n", "ratio 1000 / 10 buoys", ns1000 / ns10);

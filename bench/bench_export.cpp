@@ -30,9 +30,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -137,8 +137,8 @@ int main(int argc, char** argv)
     }
     const QString problems = dir.filePath(QStringLiteral("problems.txt"));
     plat::WriteFileAtomically(problems, GeodesicProblems(read.data).toLatin1());
-    const QStringList calcRun = {calcTool, trapezoid, "--wind", "0:355:5", "--reference", kReference,
-                                 "--length", "1852", "--lat", kLatitude, "--lon", kLongitude};
+    const QStringList calcRun = {calcTool,   trapezoid, "--wind", "0:355:5", "--reference", kReference,
+                                 "--length", "1852",    "--lat",  kLatitude, "--lon",       kLongitude};
     const QString geodSolve = QStandardPaths::findExecutable(QStringLiteral("GeodSolve"));
     std::printf("8-buoy course, 72 winds (576 positions), whole processes, 30 runs each in turn:\n");
     std::vector<double> calcMs, geodMs;
@@ -158,7 +158,8 @@ int main(int argc, char** argv)
     } else {
         const Figures geod = Summary(geodMs);
         Print("GeodSolve, the same 576 direct problems", geod);
-        std::printf("%-48s %10.2f (goal: below 1)\n", "ratio kelvane-calc / GeodSolve (medians)", calcFigures.median / geod.median);
+        std::printf("%-48s %10.2f (goal: below 1)\n", "ratio kelvane-calc / GeodSolve (medians)",
+                    calcFigures.median / geod.median);
     }
 
     // 2. The 40-buoy crib sheet PDF.
@@ -185,8 +186,9 @@ int main(int argc, char** argv)
     std::vector<double> sheetMs, floorMs, toolMs;
     qsizetype pdfBytes = 0;
     const QString pdfPath = dir.filePath(QStringLiteral("crib.pdf"));
-    const QStringList pdfRun = {calcTool, forty, "--wind", "0:355:5", "--reference", "B0", "--length", "1852",
-                                "--lat", kLatitude, "--lon", kLongitude, "--output", "pdf", "--output-file", pdfPath};
+    const QStringList pdfRun = {calcTool,   forty,  "--wind",        "0:355:5", "--reference", "B0",
+                                "--length", "1852", "--lat",         kLatitude, "--lon",       kLongitude,
+                                "--output", "pdf",  "--output-file", pdfPath};
     for (int i = 0; i < 15; ++i) {
         auto start = Clock::now();
         const exports::CribSheet crib = exports::MakeCribSheet(input, range.winds);

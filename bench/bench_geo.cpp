@@ -19,9 +19,8 @@ int main()
     const Real48 lon = geo::ParsePosition(lon1, true, 1);
     bench::Measure("FormatPosition format 0", [&] { bench::Keep(geo::FormatPosition(false, 0, lat)); });
     bench::Measure("FormatPosition format 1", [&] { bench::Keep(geo::FormatPosition(true, 1, lon)); });
-    bench::Measure("ParsePosition + FormatPosition", [&] {
-        bench::Keep(geo::FormatPosition(false, 0, geo::ParsePosition(lat0, false, 0)));
-    });
+    bench::Measure("ParsePosition + FormatPosition",
+                   [&] { bench::Keep(geo::FormatPosition(false, 0, geo::ParsePosition(lat0, false, 0))); });
 
     const Real48 dx = Real48::Store(-37.5L);
     const Real48 dy = Real48::Store(112.25L);

@@ -44,7 +44,8 @@ void Print(const Series& s)
 {
     std::vector<double> sorted = s.us;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("%-52s %9.1f us median (min %.1f, max %.1f)\n", s.name, bench::Median(s.us), sorted.front(), sorted.back());
+    std::printf("%-52s %9.1f us median (min %.1f, max %.1f)\n", s.name, bench::Median(s.us), sorted.front(),
+                sorted.back());
 }
 
 }  // namespace
@@ -113,6 +114,7 @@ int main()
     for (const Series* s : {&tables, &reading, &flat, &calls})
         Print(*s);
     const double ratio = bench::Median(tables.us) / bench::Median(calls.us);
-    std::printf("%-52s %9.2f x    (goal: under 1.5)\n", "ratio of the medians, tables / their GeographicLib calls", ratio);
+    std::printf("%-52s %9.2f x    (goal: under 1.5)\n", "ratio of the medians, tables / their GeographicLib calls",
+                ratio);
     return 0;
 }

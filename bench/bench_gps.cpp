@@ -51,14 +51,15 @@ std::vector<double> Times(const char* name, int runs, Body&& body)
     }
     std::vector<double> sorted = us;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("%-52s min %8.1f  median %8.1f  max %8.1f us\n", name, sorted.front(), bench::Median(us), sorted.back());
+    std::printf("%-52s min %8.1f  median %8.1f  max %8.1f us\n", name, sorted.front(), bench::Median(us),
+                sorted.back());
     return sorted;
 }
 
 void Ratio(const char* name, const std::vector<double>& a, const std::vector<double>& b)
 {
-    std::printf("%-52s min %8.2f  median %8.2f  max %8.2f x\n", name, a.front() / b.front(), bench::Median(a) / bench::Median(b),
-                a.back() / b.back());
+    std::printf("%-52s min %8.2f  median %8.2f  max %8.2f x\n", name, a.front() / b.front(),
+                bench::Median(a) / bench::Median(b), a.back() / b.back());
 }
 
 }  // namespace
@@ -100,9 +101,14 @@ int main(int argc, char** argv)
 
     const std::vector<double> nmea = Times("NMEA fix handled (RMC + GGA, 20 buoys)", kRuns, [&](int i) {
         const QString minutes = QString::number(40.1234 + i * 0.0001, 'f', 4);
-        const QByteArray bytes =
-            Nmea(QStringLiteral("GPRMC,1200%1.00,A,55%2,N,01234.5678,E,5.0,90.0,220626,,,A").arg(i % 60, 2, 10, QLatin1Char('0')).arg(minutes).toLatin1()) +
-            Nmea(QStringLiteral("GPGGA,1200%1.00,55%2,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,").arg(i % 60, 2, 10, QLatin1Char('0')).arg(minutes).toLatin1());
+        const QByteArray bytes = Nmea(QStringLiteral("GPRMC,1200%1.00,A,55%2,N,01234.5678,E,5.0,90.0,220626,,,A")
+                                          .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                          .arg(minutes)
+                                          .toLatin1()) +
+                                 Nmea(QStringLiteral("GPGGA,1200%1.00,55%2,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,")
+                                          .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                          .arg(minutes)
+                                          .toLatin1());
         QByteArray lines;
         splitter.Feed(bytes.constData(), bytes.size(), lines);
         for (const QByteArray& line : lines.split('\n'))
@@ -115,11 +121,13 @@ int main(int argc, char** argv)
     filter.Reset();
     auto report = std::make_unique<gps_data_t>();
     const std::vector<double> gpsd = Times("gpsd report handled (TPV, 20 buoys)", kRuns, [&](int i) {
-        const QByteArray line = QStringLiteral("{\"class\":\"TPV\",\"device\":\"/dev/pts/1\",\"mode\":3,\"time\":\"2026-06-22T12:00:04.000Z\","
-                                               "\"ept\":0.005,\"lat\":%1,\"lon\":12.576130000,\"altHAE\":52.0000,\"altMSL\":12.0000,"
-                                               "\"epv\":27.600,\"track\":90.0000,\"speed\":2.572,\"eph\":17.100}")
-                                    .arg(55.668723333 + i * 1e-6, 0, 'f', 9)
-                                    .toLatin1();
+        const QByteArray line =
+            QStringLiteral(
+                "{\"class\":\"TPV\",\"device\":\"/dev/pts/1\",\"mode\":3,\"time\":\"2026-06-22T12:00:04.000Z\","
+                "\"ept\":0.005,\"lat\":%1,\"lon\":12.576130000,\"altHAE\":52.0000,\"altMSL\":12.0000,"
+                "\"epv\":27.600,\"track\":90.0000,\"speed\":2.572,\"eph\":17.100}")
+                .arg(55.668723333 + i * 1e-6, 0, 'f', 9)
+                .toLatin1();
         gps::Fix fix;
         if (gps::GpsdLink::ClassifyLine(line, *report, fix) != gps::GpsdLink::Report::Fix)
             std::printf("unexpected report\n");
@@ -147,6 +155,7 @@ int main(int argc, char** argv)
     });
     Ratio("NMEA fix handled / yardstick", nmea, yardstick);
     Ratio("gpsd report handled / yardstick", gpsd, yardstick);
-    std::printf("%-52s %s\n", "goal: a fix handled in under 1 ms (median)", bench::Median(nmea) < 1000 && bench::Median(gpsd) < 1000 ? "met" : "NOT MET");
+    std::printf("%-52s %s\n", "goal: a fix handled in under 1 ms (median)",
+                bench::Median(nmea) < 1000 && bench::Median(gpsd) < 1000 ? "met" : "NOT MET");
     return 0;
 }

@@ -8,10 +8,10 @@
 #include "bench.h"
 
 #include "calc/calculation.h"
-#include "state/programstate.h"
 #include "platform/convert.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "state/programstate.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     const QString small = dir.filePath("buoys1000.crs"), large = dir.filePath("buoys10000.crs");
     plat::SaveTextFile(small, bench::CourseLines("Bench 1000", 1000));
     plat::SaveTextFile(large, bench::CourseLines("Bench 10000", 10000));
-    plat::SaveTextFile(dir.filePath("Setup.dat"), {"[SetupFile. DO NOT EDIT]", "Bench 1000", small, "Bench 10000", large});
+    plat::SaveTextFile(dir.filePath("Setup.dat"),
+                       {"[SetupFile. DO NOT EDIT]", "Bench 1000", small, "Bench 10000", large});
 
     QDir::setCurrent(dir.path());
     state::InitProgramState();
@@ -115,8 +116,9 @@ int main(int argc, char** argv)
     // before each one, as it does for the user.
     form->RunCalculation();
     Require(form->GridRowCount() == 1001, "the grid does not show 1,000 buoys");
-    MedianMs("RunCalculation, 1000 buoys, grid in the window", 50, [&] { form->ClearResultGrid(); },
-             [&] { form->RunCalculation(); });
+    MedianMs(
+        "RunCalculation, 1000 buoys, grid in the window", 50, [&] { form->ClearResultGrid(); },
+        [&] { form->RunCalculation(); });
     {
         calc::CalcInput input;
         const state::ProgramState& s = state::State();
@@ -128,7 +130,8 @@ int main(int argc, char** argv)
         input.lengthNM = s.CourseLengthNM;
         input.refLatitude = s.RefLatitude;
         input.refLongitude = s.RefLongitude;
-        MedianMs("  of which CalculateGrid (no window)", 50, [] {}, [&] { bench::Keep(calc::CalculateGrid(input)); });
+        MedianMs(
+            "  of which CalculateGrid (no window)", 50, [] {}, [&] { bench::Keep(calc::CalculateGrid(input)); });
     }
     form->ClearResultGrid();
 
@@ -158,12 +161,16 @@ int main(int argc, char** argv)
         form->LoadCourseFile(path);
         form->repaint();
     };
-    const double ms1000 = MedianMs("LoadCourseFile + paint, 1000 buoys", 20, [] {}, [&] { loadAndPaint(small); });
-    const double ms10000 = MedianMs("LoadCourseFile + paint, 10000 buoys", 10, [] {}, [&] { loadAndPaint(large); });
+    const double ms1000 = MedianMs(
+        "LoadCourseFile + paint, 1000 buoys", 20, [] {}, [&] { loadAndPaint(small); });
+    const double ms10000 = MedianMs(
+        "LoadCourseFile + paint, 10000 buoys", 10, [] {}, [&] { loadAndPaint(large); });
     Require(form->ReferenceEdit->count() == 10000, "the 10,000-buoy course did not load");
     std::printf("%-48s %10.2f x    (near 10 is linear)\n", "load + paint growth, 10000 / 1000 buoys", ms10000 / ms1000);
-    MedianMs("  of which LoadCourseFile, 10000 buoys", 10, [] {}, [&] { form->LoadCourseFile(large); });
-    MedianMs("  of which the paint, 10000 buoys", 10, [] {}, [&] { form->repaint(); });
+    MedianMs(
+        "  of which LoadCourseFile, 10000 buoys", 10, [] {}, [&] { form->LoadCourseFile(large); });
+    MedianMs(
+        "  of which the paint, 10000 buoys", 10, [] {}, [&] { form->repaint(); });
 
     ui::DestroyForms();
     plat::SetMessages(nullptr);

@@ -25,7 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+double Ms(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
 
 }  // namespace
 
@@ -73,7 +76,8 @@ int main(int argc, char** argv)
     }
     std::printf("%-48s %10.0f bytes\n", "per record of an 8-buoy course",
                 double(QFileInfo(path).size() - emptySize) / kRecords);
-    std::printf("%-48s %10s\n", "under 4 kB per record", QFileInfo(path).size() - emptySize < 4096LL * kRecords ? "yes" : "NO");
+    std::printf("%-48s %10s\n", "under 4 kB per record",
+                QFileInfo(path).size() - emptySize < 4096LL * kRecords ? "yes" : "NO");
 
     std::vector<double> opens;
     for (int run = 0; run < 15; ++run) {
@@ -91,7 +95,9 @@ int main(int argc, char** argv)
     racelog::Log log;
     log.Open(path, racelog::Log::Access::ReadOnly);
     const QDate day = log.Days().value(50);
-    bench::Measure("summaries of one day (100 records)", [&] { bench::Keep(log.Summaries(day)); }, 0.2);
-    bench::Measure("one record in full", [&] { bench::Keep(log.Find(5000)); }, 0.2);
+    bench::Measure(
+        "summaries of one day (100 records)", [&] { bench::Keep(log.Summaries(day)); }, 0.2);
+    bench::Measure(
+        "one record in full", [&] { bench::Keep(log.Find(5000)); }, 0.2);
     return 0;
 }

@@ -14,11 +14,11 @@
 #include "bench.h"
 #include "racelogdata.h"
 
-#include "state/programstate.h"
 #include "platform/convert.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
 #include "racelog/log.h"
+#include "state/programstate.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/racelogform.h"
@@ -41,7 +41,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+double Ms(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
 
 constexpr int kDays = 100, kPerDay = 100, kRecords = kDays * kPerDay;
 constexpr int kRuns = 10;
@@ -148,7 +151,8 @@ int main(int argc, char** argv)
     Require(dir.isValid(), "no temporary folder");
     const QString course = dir.filePath(QStringLiteral("bench8.crs"));
     plat::SaveTextFile(course, bench::CourseLines(QStringLiteral("Bench 8"), 8));
-    plat::SaveTextFile(dir.filePath(QStringLiteral("Setup.dat")), {QStringLiteral("[SetupFile. DO NOT EDIT]"), QStringLiteral("Bench 8"), course});
+    plat::SaveTextFile(dir.filePath(QStringLiteral("Setup.dat")),
+                       {QStringLiteral("[SetupFile. DO NOT EDIT]"), QStringLiteral("Bench 8"), course});
     const QString path = racelog::LogFilePath(dir.path());
     {
         racelog::Log log;
@@ -212,8 +216,10 @@ int main(int argc, char** argv)
     PrintLine("library list: open, Days, Summaries (yardstick)", library);
     PrintLine("a new window: made, filled, shown, painted", fresh);
     PrintLine("opening again through File > Race log...", again);
-    std::printf("%-48s %10.2f x  (median of the runs' ratios)\n", "new window / library list", bench::Median(freshRatio));
-    std::printf("%-48s %10.2f x  (median of the runs' ratios)\n", "opening again / library list", bench::Median(againRatio));
+    std::printf("%-48s %10.2f x  (median of the runs' ratios)\n", "new window / library list",
+                bench::Median(freshRatio));
+    std::printf("%-48s %10.2f x  (median of the runs' ratios)\n", "opening again / library list",
+                bench::Median(againRatio));
     const bool under = firstMs < 200 && bench::Median(fresh) < 200 && bench::Median(again) < 200;
     std::printf("%-48s %10s\n", "opens under 200 ms", under ? "yes" : "NO");
 

@@ -47,14 +47,17 @@ constexpr int kClients = 64;
 constexpr int kPublishes = 30;
 constexpr double kIdleSeconds = 10;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 calc::ShownResult Shown(const course::CourseData& data, const calc::CalcInput& input, const calc::GridModel& grid)
 {
     calc::ShownResult r;
     r.origin = calc::ShownResult::Origin::Calculate;
-    r.inputs = {QString::number(input.wind), data.CourseHeader.value(0), input.reference, QStringLiteral("1.5"),
-                QStringLiteral("55.40,123 N"), QStringLiteral("009.05,120 E")};
+    r.inputs = {QString::number(input.wind), data.CourseHeader.value(0),    input.reference,
+                QStringLiteral("1.5"),       QStringLiteral("55.40,123 N"), QStringLiteral("009.05,120 E")};
     r.courseHeader = data.CourseHeader;
     r.coursePoints = data.CoursePoints;
     r.distanceUnit = 1;
@@ -79,7 +82,8 @@ public:
     // take them meanwhile.
     void Connect(quint16 port, const QByteArray& token)
     {
-        const std::string request = "GET /" + token.toStdString() + "/events HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        const std::string request = "GET /" + token.toStdString() +
+                                    "/events HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                     "Accept: text/event-stream\r\n\r\n";
         buffers_.resize(kClients);
         arrived_.assign(kClients, Clock::time_point{});
@@ -198,7 +202,8 @@ int main(int argc, char** argv)
         std::printf("share: cannot listen on the loopback (%s); skipped\n", qPrintable(error));
         return 0;
     }
-    calc::ShownResult shown = Shown(data, bench::CalcInputFor(data, 0), calc::CalculateGrid(bench::CalcInputFor(data, 0)));
+    calc::ShownResult shown =
+        Shown(data, bench::CalcInputFor(data, 0), calc::CalculateGrid(bench::CalcInputFor(data, 0)));
     server.Publish(shown);
     Phones phones;
     phones.Connect(server.Port(), server.Token());
@@ -264,6 +269,7 @@ int main(int argc, char** argv)
     const double wall = std::chrono::duration<double>(Clock::now() - idleStart).count();
     const double percent = 100 * (CpuSeconds() - cpuBefore) / wall;
     std::printf("%-48s %10.3f %% of one core\n", "idle share with 64 live clients", percent);
-    std::printf("%-48s %10s\n", "idle under 0.5 % of one core", percent < 0.5 && server.LiveClients() == kClients ? "yes" : "NO");
+    std::printf("%-48s %10s\n", "idle under 0.5 % of one core",
+                percent < 0.5 && server.LiveClients() == kClients ? "yes" : "NO");
     return 0;
 }

@@ -260,7 +260,8 @@ bool HaveProgram(const char* name)
 
 // The instructions a program runs until its first paint: started under
 // callgrind, ended (with its profile written) once its window has painted.
-std::optional<unsigned long long> CountInstructions(Watcher& watcher, const Program& program, const std::string& display)
+std::optional<unsigned long long> CountInstructions(Watcher& watcher, const Program& program,
+                                                    const std::string& display)
 {
     char pattern[] = "/tmp/kelvane-bench-callgrind-XXXXXX";
     const int fd = mkstemp(pattern);
@@ -294,7 +295,8 @@ void PrintTimes(const char* name, const std::vector<double>& painted, const std:
 
 // The ratios of the runs of `program` to those of `yardstick` beside them in
 // the same rounds, and of their medians.
-void PrintRatio(const char* name, const std::vector<double>& program, const std::vector<double>& yardstick, const char* note)
+void PrintRatio(const char* name, const std::vector<double>& program, const std::vector<double>& yardstick,
+                const char* note)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < program.size(); ++i)
@@ -353,7 +355,8 @@ int main(int argc, char** argv)
                 bench::Median(painted[&label]) / bench::Median(painted[&empty]));
 
     if (!HaveProgram("valgrind")) {
-        std::printf("%-48s skipped: valgrind is not installed (Debian package valgrind)\n", "instructions to first paint");
+        std::printf("%-48s skipped: valgrind is not installed (Debian package valgrind)\n",
+                    "instructions to first paint");
         return 0;
     }
     const std::optional<unsigned long long> realCount = CountInstructions(watcher, real, display.name);

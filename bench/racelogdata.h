@@ -18,12 +18,13 @@
 namespace bench {
 
 // The shown result the window publishes after Calculate.
-inline calc::ShownResult Shown(const course::CourseData& data, const calc::CalcInput& input, const calc::GridModel& grid)
+inline calc::ShownResult Shown(const course::CourseData& data, const calc::CalcInput& input,
+                               const calc::GridModel& grid)
 {
     calc::ShownResult r;
     r.origin = calc::ShownResult::Origin::Calculate;
-    r.inputs = {QString::number(input.wind), data.CourseHeader.value(0), input.reference, QStringLiteral("1.5"),
-                QStringLiteral("55.40,123 N"), QStringLiteral("009.05,120 E")};
+    r.inputs = {QString::number(input.wind), data.CourseHeader.value(0),    input.reference,
+                QStringLiteral("1.5"),       QStringLiteral("55.40,123 N"), QStringLiteral("009.05,120 E")};
     r.coursePath = QStringLiteral("courses/bench.crs");
     r.courseHeader = data.CourseHeader;
     r.coursePoints = data.CoursePoints;
@@ -35,7 +36,10 @@ inline calc::ShownResult Shown(const course::CourseData& data, const calc::CalcI
 
 // Temporary files on a RAM disk where there is one, so that building the
 // records does not wait for the disk.
-inline QString TempBase() { return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath(); }
+inline QString TempBase()
+{
+    return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+}
 
 // Adds `records` records of an 8-buoy course to the open `log`, a hundred a
 // day five minutes apart from 2026-05-01 09:00 on.

@@ -119,7 +119,8 @@ int main(int argc, char** argv)
              {QStringLiteral("Crib &sheet..."), {}},
              {QString(), {}},
              {QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q)}});
-    AddMenu(bar, QStringLiteral("&Options"), {{QStringLiteral("&Show options"), {}}, {QStringLiteral("&Add / Remove Course"), {}}});
+    AddMenu(bar, QStringLiteral("&Options"),
+            {{QStringLiteral("&Show options"), {}}, {QStringLiteral("&Add / Remove Course"), {}}});
     AddMenu(bar, QStringLiteral("&Navigation"),
             {{QStringLiteral("&GPS..."), {}},
              {QStringLiteral("&Reference position from GPS"), QKeySequence(Qt::CTRL | Qt::Key_G)},

@@ -69,7 +69,8 @@ void Exercise(const course::CourseData& data)
             Fail("a loaded course offers no length", data.CourseHeader.join(u'|'));
         for (const QString& other : {items[1 - unit].first(), items[1 - unit].last()}) {
             const QString carried = course::CarryLengthText(other, unit, items[unit]);
-            if (!calc::LengthInRange(carried, items[unit]) || calc::LengthTyping(carried, items[unit]) != calc::Validity::Normal)
+            if (!calc::LengthInRange(carried, items[unit]) ||
+                calc::LengthTyping(carried, items[unit]) != calc::Validity::Normal)
                 Fail("a length carried into the other unit is out of range", other + QStringLiteral(" -> ") + carried);
             lengths.append(course::LengthToNM(plat::StrToFloat(carried), unit));
         }
@@ -90,8 +91,8 @@ void Exercise(const course::CourseData& data)
             continue;
         seen.insert(name);
         for (const char* wind : kWindTexts) {
-            const diagram::DiagramInput input{&data, {320, 40, 289, 185}, QStringLiteral("course"), name,
-                                              QString::fromLatin1(wind)};
+            const diagram::DiagramInput input{
+                &data, {320, 40, 289, 185}, QStringLiteral("course"), name, QString::fromLatin1(wind)};
             diagram::DrawCourseDiagram(canvas, input, true);
         }
 

@@ -177,7 +177,8 @@ void SignalK(const char* data, qsizetype size)
     // A link to a port nobody listens on: only its reader is used.
     signalk::SignalKLink link(QStringLiteral("127.0.0.1"), 1, QString());
     QByteArray input(data, size);
-    QObject::connect(&link, &gps::SourceLink::FixArrived, &link, [&input](const gps::Fix& fix) { CheckTexts(fix, input); });
+    QObject::connect(&link, &gps::SourceLink::FixArrived, &link,
+                     [&input](const gps::Fix& fix) { CheckTexts(fix, input); });
     const QList<QByteArray> messages = input.split('\n');
     for (const QByteArray& message : messages)
         link.ReadMessage(message);

@@ -36,7 +36,8 @@ void Exercise(const setup::Setup& s)
         Fail("a set-up saved and opened again differs", s.wind + QLatin1Char('|') + s.reference);
 
     const calc::InputSet inputs = setup::InputsOf(s);
-    if (s.wind.isEmpty() || s.reference.isEmpty() || s.length.isEmpty() || s.latitude.isEmpty() || s.longitude.isEmpty())
+    if (s.wind.isEmpty() || s.reference.isEmpty() || s.length.isEmpty() || s.latitude.isEmpty() ||
+        s.longitude.isEmpty())
         return;
     const calc::InputSetCheck check = calc::CheckInputSet(inputs);
     if (!check.Accepted())

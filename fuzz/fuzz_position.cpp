@@ -50,8 +50,9 @@ bool SameWriting(const QString& a, const QString& b)
 
 [[noreturn]] void Fail(const char* what, const QString& text, bool longitude, int format, const QString& written)
 {
-    std::fprintf(stderr, "FINDING: %s: \"%s\" (%s, format %d) written as \"%s\"\n", what, text.toLocal8Bit().constData(),
-                 longitude ? "longitude" : "latitude", format, written.toLocal8Bit().constData());
+    std::fprintf(stderr, "FINDING: %s: \"%s\" (%s, format %d) written as \"%s\"\n", what,
+                 text.toLocal8Bit().constData(), longitude ? "longitude" : "latitude", format,
+                 written.toLocal8Bit().constData());
     std::abort();
 }
 

@@ -158,8 +158,9 @@ const QString& ProgramDir()
 {
     // On a memory file system when there is one: every run syncs files.
     static QTemporaryDir* dir = [] {
-        auto* made = QDir(QStringLiteral("/dev/shm")).exists() ? new QTemporaryDir(QStringLiteral("/dev/shm/fuzz-setup-XXXXXX"))
-                                                              : new QTemporaryDir();
+        auto* made = QDir(QStringLiteral("/dev/shm")).exists()
+                         ? new QTemporaryDir(QStringLiteral("/dev/shm/fuzz-setup-XXXXXX"))
+                         : new QTemporaryDir();
         if (!made->isValid())
             Fail("cannot make the program directory", made->errorString());
         return made;
@@ -222,7 +223,8 @@ bool Run(const char* what, Change&& change)
         g_plan.armed = false;
         const QString dir = QDir::toNativeSeparators(QFileInfo(ProgramDir()).absoluteFilePath());
         if (!error.text().contains(QLatin1Char('"') + dir + QLatin1Char('/') + course::kSetupFileName))
-            Fail("a failed change does not name the file", QString::fromLatin1(what) + QStringLiteral(": ") + error.text());
+            Fail("a failed change does not name the file",
+                 QString::fromLatin1(what) + QStringLiteral(": ") + error.text());
         if (g_plan.failAt == 0)
             Fail("a change failed without a fault", QString::fromLatin1(what) + QStringLiteral(": ") + error.text());
         const auto after = Snapshot();

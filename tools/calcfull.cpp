@@ -6,8 +6,8 @@
 #include "gps/fix.h"
 #include "gps/fixfilter.h"
 #include "gps/source.h"
-#include "programdir/programdir.h"
 #include "platform/convert.h"
+#include "programdir/programdir.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -24,7 +24,8 @@ namespace {
 // in every process list.
 QString StoredSignalKToken(const gps::SourceChoice& source)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, programdir::kProgramName, programdir::kProgramName);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, programdir::kProgramName,
+                       programdir::kProgramName);
     const gps::SourceChoice stored = gps::LoadSource(settings);
     const bool same = stored.kind == gps::SourceKind::SignalK && stored.port == source.port &&
                       stored.host.compare(source.host, Qt::CaseInsensitive) == 0;
@@ -45,7 +46,8 @@ std::optional<QString> CalcFull::ReadGpsInputs(const QCommandLineParser& parser,
     if (parser.isSet(o.gps)) {
         const std::optional<gps::SourceChoice> source = gps::ParseSourceArgument(parser.value(o.gps), baud);
         if (!source)
-            return QStringLiteral("--gps takes HOST:PORT, tcp://HOST:PORT, signalk://HOST:PORT or a device path, not ") +
+            return QStringLiteral(
+                       "--gps takes HOST:PORT, tcp://HOST:PORT, signalk://HOST:PORT or a device path, not ") +
                    parser.value(o.gps);
         gpsSource_ = *source;
         if (gpsSource_.kind == gps::SourceKind::SignalK)

@@ -9,15 +9,15 @@
 #include "export/cribsheet.h"
 #include "export/degrees.h"
 #include "export/positionfiles.h"
-#include "geodesy/bearings.h"
 #include "geo/position.h"
 #include "geo/real48.h"
-#include "programdir/programdir.h"
+#include "geodesy/bearings.h"
 #include "nmeaout/marksentences.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/version.h"
+#include "programdir/programdir.h"
 #include "racelog/log.h"
 #include "setup/setup.h"
 #include "share/positionsjson.h"
@@ -122,12 +122,16 @@ bool AsksForGps(const QCommandLineParser& parser, const OptionSet& o)
 
 void Write(std::FILE* stream, const QByteArray& bytes)
 {
-    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) != static_cast<size_t>(bytes.size()) &&
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) !=
+            static_cast<size_t>(bytes.size()) &&
         stream == stdout && g_outputError == 0)
         g_outputError = errno != 0 ? errno : EIO;
 }
 
-void Write(std::FILE* stream, const QString& text) { Write(stream, text.toUtf8()); }
+void Write(std::FILE* stream, const QString& text)
+{
+    Write(stream, text.toUtf8());
+}
 
 int FinishOutput(int status)
 {
@@ -186,7 +190,8 @@ std::optional<int> Choice(const QCommandLineParser& parser, const QCommandLineOp
         return static_cast<int>(index);
     QString alternatives = choices.constLast();
     if (choices.size() > 1)
-        alternatives = choices.mid(0, choices.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + alternatives;
+        alternatives =
+            choices.mid(0, choices.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + alternatives;
     error = QStringLiteral("--") + option.names().constLast() + QStringLiteral(" takes ") + alternatives +
             QStringLiteral(", not ") + value;
     return std::nullopt;
@@ -222,11 +227,12 @@ std::optional<QString> ReadInputs(const QCommandLineParser& parser, const Option
     in.setupFile = parser.value(o.setup);
     if (parser.isSet(o.setup) && in.setupFile.isEmpty())
         return QStringLiteral("--setup needs a file name");
-    in.given = {parser.isSet(o.wind), parser.isSet(o.reference), parser.isSet(o.length), parser.isSet(o.latitude),
-                parser.isSet(o.longitude), parser.isSet(o.unit), parser.isSet(o.format)};
+    in.given = {parser.isSet(o.wind),      parser.isSet(o.reference), parser.isSet(o.length), parser.isSet(o.latitude),
+                parser.isSet(o.longitude), parser.isSet(o.unit),      parser.isSet(o.format)};
     if (positional.isEmpty() && parser.isSet(o.gps) && in.setupFile.isEmpty()) {
         for (const QCommandLineOption* option : o.All())
-            if (option != &o.gps && option != &o.baud && option != &o.gpsTimeout && option != &o.format && parser.isSet(*option))
+            if (option != &o.gps && option != &o.baud && option != &o.gpsTimeout && option != &o.format &&
+                parser.isSet(*option))
                 return QStringLiteral("--gps without COURSEFILE takes only --baud, --gps-timeout and --format");
         in.gpsOnly = true;
         return std::nullopt;
@@ -335,15 +341,23 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
     const exports::SheetInfo info = Info(in, data, range.Text());
     const auto write = [&](QIODevice& out) {
         switch (in.output) {
-        case Output::Grid: WriteWindBlocks(crib, false, out); break;
-        case Output::Csv: WriteWindBlocks(crib, true, out); break;
-        case Output::Gpx: exports::WriteCribSheetGpx(info, crib, out); break;
-        case Output::Nmea: break;  // refused with a range before this
+        case Output::Grid:
+            WriteWindBlocks(crib, false, out);
+            break;
+        case Output::Csv:
+            WriteWindBlocks(crib, true, out);
+            break;
+        case Output::Gpx:
+            exports::WriteCribSheetGpx(info, crib, out);
+            break;
+        case Output::Nmea:
+            break;  // refused with a range before this
         case Output::Pdf:
             if (full)
                 full->WriteCribSheetPdf(info, crib, out);
             break;
-        case Output::Json: break;  // refused with a range before this
+        case Output::Json:
+            break;  // refused with a range before this
         }
     };
     try {
@@ -355,7 +369,8 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
             return kExitOk;  // a failed write is found by FinishOutput
         }
         // A named pipe is waited for, as the shell waits at "> pipe".
-        plat::WriteFileAtomicallyStreamed(in.outputFile, write, {}, plat::PipeReader::WaitFor);  // throws plat::FileError, caught in RunTool
+        plat::WriteFileAtomicallyStreamed(in.outputFile, write, {},
+                                          plat::PipeReader::WaitFor);  // throws plat::FileError, caught in RunTool
     } catch (const exports::ExportError& e) {
         return Fail(e.text());
     }
@@ -367,8 +382,9 @@ calc::ShownResult ShownOf(const ToolInputs& in, const course::CourseData& data, 
 {
     calc::ShownResult shown;
     shown.origin = calc::ShownResult::Origin::Calculate;
-    shown.inputs = {in.texts.wind,   data.CourseHeader.value(course::kCourseTitle), in.texts.reference, in.texts.length,
-                    in.texts.latitude, in.texts.longitude};
+    shown.inputs = {in.texts.wind,      data.CourseHeader.value(course::kCourseTitle),
+                    in.texts.reference, in.texts.length,
+                    in.texts.latitude,  in.texts.longitude};
     shown.courseHeader = data.CourseHeader;
     shown.distanceUnit = in.texts.unit;
     shown.positionFormat = in.texts.format;
@@ -383,14 +399,20 @@ calc::ShownResult ShownOf(const ToolInputs& in, const course::CourseData& data, 
 
 // The output's bytes for one wind; throws exports::ExportError for a
 // position that cannot be written.
-QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, const calc::GridModel& grid, FullParts* full)
+QByteArray OutputBytes(const ToolInputs& in, const course::CourseData& data, const calc::GridModel& grid,
+                       FullParts* full)
 {
     switch (in.output) {
-    case Output::Grid: return exports::GridTsv(grid).toUtf8();
-    case Output::Csv: return exports::GridCsv(grid).toUtf8();
-    case Output::Gpx: return exports::PositionsGpx(Info(in, data, in.texts.wind), grid);
-    case Output::Nmea: return nmeaout::MakeMarkSentences(grid, data.CourseHeader.value(course::kCourseTitle)).Bytes();
-    case Output::Json: return share::PositionsJson(ShownOf(in, data, grid));
+    case Output::Grid:
+        return exports::GridTsv(grid).toUtf8();
+    case Output::Csv:
+        return exports::GridCsv(grid).toUtf8();
+    case Output::Gpx:
+        return exports::PositionsGpx(Info(in, data, in.texts.wind), grid);
+    case Output::Nmea:
+        return nmeaout::MakeMarkSentences(grid, data.CourseHeader.value(course::kCourseTitle)).Bytes();
+    case Output::Json:
+        return share::PositionsJson(ShownOf(in, data, grid));
     case Output::Pdf:
         if (full)
             return full->ResultSheetPdf(Info(in, data, in.texts.wind), grid, data);
@@ -501,14 +523,18 @@ std::optional<QString> ApplySetup(ToolInputs& in, course::CourseData& data)
     // A relative path is taken from the working directory.
     const QString path = setup::CourseFilePath(saved, QDir::currentPath());
     switch (setup::CompareCourseFile(saved, QDir::currentPath())) {
-    case setup::CourseFileState::Same: break;
+    case setup::CourseFileState::Same:
+        break;
     case setup::CourseFileState::Missing:
-        Write(stderr, QStringLiteral("kelvane-calc: the course file \"%1\" is missing; using the course the set-up holds\n").arg(path));
+        Write(stderr,
+              QStringLiteral("kelvane-calc: the course file \"%1\" is missing; using the course the set-up holds\n")
+                  .arg(path));
         break;
     case setup::CourseFileState::Changed:
-        Write(stderr, QStringLiteral("kelvane-calc: the course file \"%1\" has changed since the set-up was saved; using the "
-                                     "course the set-up holds\n")
-                          .arg(path));
+        Write(stderr,
+              QStringLiteral("kelvane-calc: the course file \"%1\" has changed since the set-up was saved; using the "
+                             "course the set-up holds\n")
+                  .arg(path));
         break;
     }
     data = std::move(saved.course);
@@ -602,7 +628,8 @@ int Run(ToolInputs& in, FullParts* full)
         return kExitOk;  // a failed write is found by FinishOutput
     }
     // A named pipe is waited for, as the shell waits at "> pipe".
-    plat::WriteFileAtomically(in.outputFile, bytes, {}, plat::PipeReader::WaitFor);  // throws plat::FileError, caught in RunTool
+    plat::WriteFileAtomically(in.outputFile, bytes, {},
+                              plat::PipeReader::WaitFor);  // throws plat::FileError, caught in RunTool
     return kExitOk;
 }
 

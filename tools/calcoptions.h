@@ -104,31 +104,34 @@ struct OptionSet {
     QCommandLineOption latitude{"lat", "latitude of the reference buoy, e.g. \"55.40,123 N\"", "TEXT"};
     QCommandLineOption longitude{"lon", "longitude of the reference buoy, e.g. \"009.05,120 E\"", "TEXT"};
     QCommandLineOption unit{"unit", "unit of --length and --lengths: m meters (default) or nm nautical miles", "m|nm"};
-    QCommandLineOption format{"format", "position text format: ddm DD.MM,MMM X (default) or dms DD.MM.SS,S X", "ddm|dms"};
-    QCommandLineOption output{"output",
-                              "grid: tab-separated table as the program's grid shows it (default); csv: the same "
-                              "table as CSV; gpx: a GPX 1.1 file with one waypoint per buoy and a route; pdf: the "
-                              "printed sheet, or for a wind range the crib sheet (needs --output-file). With a "
-                              "wind range, grid and csv give a block per wind headed \"Wind 045\", gpx a waypoint "
-                              "per buoy and wind named \"NAME W045\"; nmea: NMEA 0183 WPL sentences, one per buoy, and "
-                              "RTE sentences of the course (one wind only); json: the positions with bearings and distances from the "
-                              "reference buoy, as the share server's positions.json (one wind only)",
-                              "grid|csv|gpx|pdf|nmea|json"};
-    QCommandLineOption outputFile{"output-file", "write the output to FILE (whole, or not at all) instead of standard output",
-                                  "FILE"};
+    QCommandLineOption format{"format", "position text format: ddm DD.MM,MMM X (default) or dms DD.MM.SS,S X",
+                              "ddm|dms"};
+    QCommandLineOption output{
+        "output",
+        "grid: tab-separated table as the program's grid shows it (default); csv: the same "
+        "table as CSV; gpx: a GPX 1.1 file with one waypoint per buoy and a route; pdf: the "
+        "printed sheet, or for a wind range the crib sheet (needs --output-file). With a "
+        "wind range, grid and csv give a block per wind headed \"Wind 045\", gpx a waypoint "
+        "per buoy and wind named \"NAME W045\"; nmea: NMEA 0183 WPL sentences, one per buoy, and "
+        "RTE sentences of the course (one wind only); json: the positions with bearings and distances from the "
+        "reference buoy, as the share server's positions.json (one wind only)",
+        "grid|csv|gpx|pdf|nmea|json"};
+    QCommandLineOption outputFile{"output-file",
+                                  "write the output to FILE (whole, or not at all) instead of standard output", "FILE"};
     QCommandLineOption lengths{"lengths", "list the lengths the course offers, one a line"};
     QCommandLineOption bearings{"bearings",
                                 "grid and csv: add the true bearing and distance on the WGS84 ellipsoid from the "
                                 "reference buoy to every row, then the legs from buoy to buoy and the flat-earth "
                                 "differences"};
-    QCommandLineOption variation{"variation", "with --bearings: magnetic variation, e.g. \"3.5 W\"; adds the magnetic bearing",
-                                 "TEXT"};
-    QCommandLineOption gps{"gps",
-                           "print the fix of a GPS source as two position texts; with COURSEFILE, the source of "
-                           "\"--lat gps\" and \"--lon gps\". SOURCE: HOST:PORT of a gpsd (default localhost:2947), "
-                           "tcp://HOST:PORT for NMEA 0183 over TCP, signalk://HOST:PORT for a Signal K server (with the "
-                           "access token stored for that server by the program), or a serial device path",
-                           "SOURCE"};
+    QCommandLineOption variation{
+        "variation", "with --bearings: magnetic variation, e.g. \"3.5 W\"; adds the magnetic bearing", "TEXT"};
+    QCommandLineOption gps{
+        "gps",
+        "print the fix of a GPS source as two position texts; with COURSEFILE, the source of "
+        "\"--lat gps\" and \"--lon gps\". SOURCE: HOST:PORT of a gpsd (default localhost:2947), "
+        "tcp://HOST:PORT for NMEA 0183 over TCP, signalk://HOST:PORT for a Signal K server (with the "
+        "access token stored for that server by the program), or a serial device path",
+        "SOURCE"};
     QCommandLineOption baud{"baud", "baud rate of a serial GPS device (default 4800)", "N"};
     QCommandLineOption gpsTimeout{"gps-timeout", "longest wait for a GPS fix (default 10)", "SECONDS"};
     QCommandLineOption setup{"setup",
@@ -143,8 +146,8 @@ struct OptionSet {
     // The inputs of a calculation, which --lengths does not take.
     QList<const QCommandLineOption*> CalculationOptions() const
     {
-        return {&wind, &reference, &length, &latitude, &longitude, &format, &output, &outputFile, &bearings, &variation,
-                &gps,  &baud,      &gpsTimeout};
+        return {&wind,       &reference, &length,    &latitude, &longitude, &format,    &output,
+                &outputFile, &bearings,  &variation, &gps,      &baud,      &gpsTimeout};
     }
     // The inputs a calculation needs, in the order they are reported missing.
     QList<const QCommandLineOption*> RequiredOptions() const
@@ -155,9 +158,8 @@ struct OptionSet {
     // Every option, in the order the help lists them.
     QList<const QCommandLineOption*> All() const
     {
-        return {&help,   &version, &wind,    &reference, &length,     &latitude,  &longitude,
-                &unit,   &format,  &output,  &outputFile, &lengths, &bearings, &variation, &gps, &baud, &gpsTimeout,
-                &setup, &log};
+        return {&help,       &version, &wind,     &reference, &length, &latitude, &longitude,  &unit,  &format, &output,
+                &outputFile, &lengths, &bearings, &variation, &gps,    &baud,     &gpsTimeout, &setup, &log};
     }
 
     void AddTo(QCommandLineParser& parser) const
@@ -180,7 +182,7 @@ struct ToolInputs {
     bool lengths = false;
     bool help = false;
     bool version = false;
-    bool gpsOnly = false;       // --gps without COURSEFILE: print the fix
+    bool gpsOnly = false;  // --gps without COURSEFILE: print the fix
     bool latitudeFromGps = false;
     bool longitudeFromGps = false;
     // --setup: the file, and which of its inputs the command line overrides.

@@ -24,7 +24,8 @@ int RunFullTool(char** argv, const QString& what)
     using calctool::Fail;
     const QByteArray dir = calctool::OwnFolder();
     if (dir.isEmpty())
-        return Fail(QStringLiteral("kelvane-calc: cannot start the %1: the folder of this program is unknown").arg(what));
+        return Fail(
+            QStringLiteral("kelvane-calc: cannot start the %1: the folder of this program is unknown").arg(what));
     QByteArray path = dir + "/kelvane-calc-full";
     if (::access(path.constData(), X_OK) != 0)
         path = dir + "/" KELVANE_CALC_FULL_FROM_BIN "/kelvane-calc-full";

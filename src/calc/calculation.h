@@ -38,8 +38,8 @@ void ComputeBearings(const CalcInput& input, QStringList& polarList);
 // Fills `latOffsets` (north) and `lonOffsets` (east), nautical miles per buoy.
 // When `polars` is given, the distance and compass bearing of every buoy, as
 // this step reads them back from `polarList`, are appended to it in turn.
-void ComputeOffsets(const QStringList& polarList, geo::Real48 lengthNM, QStringList& latOffsets, QStringList& lonOffsets,
-                    QList<geo::Real48>* polars = nullptr);
+void ComputeOffsets(const QStringList& polarList, geo::Real48 lengthNM, QStringList& latOffsets,
+                    QStringList& lonOffsets, QList<geo::Real48>* polars = nullptr);
 // Column 2 and the row count (one row per entry plus the title row). When
 // `longitudes` is given, the stored longitudes are appended to it as well.
 void FillLongitudes(const QStringList& lonOffsets, const CalcInput& input, GridModel& grid,

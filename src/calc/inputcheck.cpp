@@ -11,9 +11,15 @@ namespace calc {
 
 namespace {
 
-bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
-bool WindInRange(int value) { return value >= 0 && value <= 360; }
+bool WindInRange(int value)
+{
+    return value >= 0 && value <= 360;
+}
 
 // Item i of a choice list, or an empty text when there is none (an empty
 // text is not a number, so an empty list refuses every length).
@@ -262,7 +268,8 @@ QString VariationText(double variationEastDeg)
 {
     if (variationEastDeg == 0)
         return QStringLiteral("0");
-    return plat::FloatToStr(std::fabs(variationEastDeg)) + (variationEastDeg < 0 ? QStringLiteral(" W") : QStringLiteral(" E"));
+    return plat::FloatToStr(std::fabs(variationEastDeg)) +
+           (variationEastDeg < 0 ? QStringLiteral(" W") : QStringLiteral(" E"));
 }
 
 Validity VariationTyping(const QString& text)

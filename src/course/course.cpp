@@ -55,7 +55,10 @@ struct BadData {
     QString what;
 };
 
-QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 // Checks one course file's lines. Line numbers in the messages count from 1,
 // as a text editor shows them.
@@ -109,14 +112,20 @@ private:
         return value;
     }
 
-    qsizetype RecordLine(qint64 record, PointField field) const { return kHeaderLineCount + kRecordLineCount * record + field; }
+    qsizetype RecordLine(qint64 record, PointField field) const
+    {
+        return kHeaderLineCount + kRecordLineCount * record + field;
+    }
 
     QString Field(qint64 record, PointField field) const
     {
-        const QString point = record < buoys_
-                                  ? QStringLiteral("buoy %1 %2").arg(QString::number(record + 1), Quoted(lines_[RecordLine(record, kPointName)]))
-                                  : QStringLiteral("extra point %1").arg(record - buoys_ + 1);
-        return QStringLiteral("line %1 (%2 of %3)").arg(RecordLine(record, field) + 1).arg(QLatin1String(kFieldNames[field]), point);
+        const QString point =
+            record < buoys_ ? QStringLiteral("buoy %1 %2")
+                                  .arg(QString::number(record + 1), Quoted(lines_[RecordLine(record, kPointName)]))
+                            : QStringLiteral("extra point %1").arg(record - buoys_ + 1);
+        return QStringLiteral("line %1 (%2 of %3)")
+            .arg(RecordLine(record, field) + 1)
+            .arg(QLatin1String(kFieldNames[field]), point);
     }
 
     void CheckCourseLine(HeaderLine line) const
@@ -126,7 +135,8 @@ private:
             return;
         const QString range = Records() == 0 ? QStringLiteral("the file has no points")
                                              : QStringLiteral("the points are numbered 0 to %1").arg(Records() - 1);
-        throw BadData{Header(line) + QStringLiteral(" names no point: ") + Quoted(lines_[line]) + QStringLiteral("; ") + range};
+        throw BadData{Header(line) + QStringLiteral(" names no point: ") + Quoted(lines_[line]) + QStringLiteral("; ") +
+                      range};
     }
 
     void CheckLengths()
@@ -135,7 +145,8 @@ private:
         const int lengthStep = HeaderWhole(kLengthStep);
         const int lengthMax = HeaderWhole(kLengthMax);
         if (lengthStep <= 0)
-            throw BadData{Header(kLengthStep) + QStringLiteral(" is not greater than 0: ") + Quoted(lines_[kLengthStep])};
+            throw BadData{Header(kLengthStep) + QStringLiteral(" is not greater than 0: ") +
+                          Quoted(lines_[kLengthStep])};
         if (lengthMin > lengthMax)
             throw BadData{Header(kLengthMin) + QStringLiteral(" is greater than ") + Header(kLengthMax) +
                           QStringLiteral(": no length can be offered")};
@@ -147,7 +158,9 @@ private:
                               .arg(kLengthMax + 1)
                               .arg(kMaxLengthItems)};
         const qint64 lastLength = lengthMin + steps * lengthStep;
-        longestNM_ = std::max(std::fabs(static_cast<Extended>(lengthMin)), std::fabs(static_cast<Extended>(lastLength))) / 1852.0L;
+        longestNM_ =
+            std::max(std::fabs(static_cast<Extended>(lengthMin)), std::fabs(static_cast<Extended>(lastLength))) /
+            1852.0L;
     }
 
     // A whole plane value the diagram scales: its pixel offset must stay
@@ -221,9 +234,10 @@ private:
     {
         const Extended diagonal = std::sqrt((right_ - left_) * (right_ - left_) + (bottom_ - top_) * (bottom_ - top_));
         if (diagonal * longestNM_ * 0.01L > kMaxCourseSpanNM)
-            throw BadData{QStringLiteral("the buoys lie too far apart: at the longest length (line %1) they would be more "
-                                         "than 10800 nautical miles apart")
-                              .arg(kLengthMax + 1)};
+            throw BadData{
+                QStringLiteral("the buoys lie too far apart: at the longest length (line %1) they would be more "
+                               "than 10800 nautical miles apart")
+                    .arg(kLengthMax + 1)};
     }
 
     const QStringList& lines_;
@@ -236,7 +250,10 @@ private:
 
 }  // namespace
 
-int CourseData::HeaderInt(HeaderLine line) const { return plat::StrToInt(plat::LineAt(CourseHeader, line)); }
+int CourseData::HeaderInt(HeaderLine line) const
+{
+    return plat::StrToInt(plat::LineAt(CourseHeader, line));
+}
 
 const QString& CourseData::PointLine(int record, PointField field) const
 {
@@ -253,7 +270,10 @@ QStringList CourseData::BuoyNames() const
     return names;
 }
 
-QString AbsoluteCoursePath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+QString AbsoluteCoursePath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
 
 CourseReadResult ReadCourseLines(const QStringList& lines)
 {

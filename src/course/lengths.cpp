@@ -18,7 +18,10 @@ using geo::Extended;
 constexpr Extended kNMPerMeter = 1.0L / 1852.0L;
 constexpr Extended kMetersPerNM = 1852.0L;
 
-int HeaderValue(const QStringList& header, HeaderLine line) { return plat::StrToInt(plat::LineAt(header, line)); }
+int HeaderValue(const QStringList& header, HeaderLine line)
+{
+    return plat::StrToInt(plat::LineAt(header, line));
+}
 
 // A length in nautical miles as the length choice shows it: the general
 // format cut to its first 5 characters ("1.07991360..." -> "1.079"; the cut
@@ -35,7 +38,8 @@ QString NauticalMileText(Extended nm)
     const QChar sep = plat::DecimalSeparator();
     if (text.contains(QLatin1Char('E'))) {
         if (std::fabs(nm) < 1)
-            return nm < 0 ? QStringLiteral("-0") + sep + QStringLiteral("00") : QStringLiteral("0") + sep + QStringLiteral("000");
+            return nm < 0 ? QStringLiteral("-0") + sep + QStringLiteral("00")
+                          : QStringLiteral("0") + sep + QStringLiteral("000");
         return text;
     }
     qsizetype whole = text.indexOf(sep);

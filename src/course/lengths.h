@@ -10,7 +10,10 @@
 namespace course {
 
 // unit: 0 meters, any other value nautical miles.
-inline QString LengthLabelCaption(int unit) { return unit == 0 ? QStringLiteral("Length (M)") : QStringLiteral("Length (NM)"); }
+inline QString LengthLabelCaption(int unit)
+{
+    return unit == 0 ? QStringLiteral("Length (M)") : QStringLiteral("Length (NM)");
+}
 
 // The offered lengths as item texts: in meters LengthMin, LengthMin+LengthStep,
 // ... up to LengthMax; in nautical miles each meter value times 1/1852, held

@@ -33,8 +33,8 @@ void ShiftBackups()
         const QByteArray to = QFile::encodeName(SetupBackupName(k + 1));
         if (::rename(from.constData(), to.constData()) != 0 && errno != ENOENT)
             throw plat::FileError(QStringLiteral("Cannot rename file \"%1\" to \"%2\". %3")
-                                      .arg(plat::NativeAbsolutePath(SetupBackupName(k)), plat::NativeAbsolutePath(SetupBackupName(k + 1)),
-                                           qt_error_string(errno)));
+                                      .arg(plat::NativeAbsolutePath(SetupBackupName(k)),
+                                           plat::NativeAbsolutePath(SetupBackupName(k + 1)), qt_error_string(errno)));
     }
 }
 
@@ -49,7 +49,10 @@ bool SameBytes(const QString& path, const QByteArray& bytes)
 
 }  // namespace
 
-QString SetupBackupName(int k) { return k == 0 ? kSetupBackupName : kSetupBackupName + QLatin1Char('.') + QString::number(k); }
+QString SetupBackupName(int k)
+{
+    return k == 0 ? kSetupBackupName : kSetupBackupName + QLatin1Char('.') + QString::number(k);
+}
 
 void EnterDirectory(const QString& dir)
 {
@@ -82,7 +85,10 @@ void WriteSetupLines(const QString& programDir, const QStringList& lines)
     plat::SaveTextFile(kSetupFileName, lines);
 }
 
-bool HasSetupHeader(const QStringList& lines) { return !lines.isEmpty() && lines.first() == kSetupFileHeader; }
+bool HasSetupHeader(const QStringList& lines)
+{
+    return !lines.isEmpty() && lines.first() == kSetupFileHeader;
+}
 
 QList<InstalledCourse> InstalledCourses(const QStringList& lines)
 {

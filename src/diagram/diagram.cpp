@@ -23,7 +23,10 @@ const QString& HeaderText(const CourseData& c, course::HeaderLine line)
     return plat::LineAt(c.CourseHeader, line);
 }
 
-int HeaderInt(const CourseData& c, course::HeaderLine line) { return plat::StrToInt(HeaderText(c, line)); }
+int HeaderInt(const CourseData& c, course::HeaderLine line)
+{
+    return plat::StrToInt(HeaderText(c, line));
+}
 
 const QString& PointText(const CourseData& c, long long record, course::PointField field)
 {
@@ -45,7 +48,10 @@ int PointInt(const CourseData& c, long long record, course::PointField field)
 // Whole point records held in the lists. Loops stop there: a record beyond
 // them could only be left out, and a huge count must not cost one failed
 // lookup per missing record.
-long long RecordsPresent(const CourseData& c) { return c.CoursePoints.size() / course::kRecordLineCount; }
+long long RecordsPresent(const CourseData& c)
+{
+    return c.CoursePoints.size() / course::kRecordLineCount;
+}
 
 // Runs the drawing of one item. A platform error (a value that does not
 // convert, a line that is not there, a number out of range) leaves that item
@@ -125,8 +131,8 @@ void DrawBuoys(const DrawTarget& target, const QString& reference)
         });
     }
     LeaveOutOnError([&] {
-        const long long end = std::min<long long>(static_cast<long long>(buoys) + HeaderInt(c, course::kExtraPointCount),
-                                                  present);
+        const long long end =
+            std::min<long long>(static_cast<long long>(buoys) + HeaderInt(c, course::kExtraPointCount), present);
         for (long long k = std::max(buoys, 0); k < end; ++k) {
             LeaveOutOnError([&] {
                 DrawExtraPoint(target, PointCoordinate(c, k, course::kPointX), PointCoordinate(c, k, course::kPointY));
@@ -141,14 +147,16 @@ void DrawBuoys(const DrawTarget& target, const QString& reference)
 void DrawCourseLine(const DrawTarget& target)
 {
     const CourseData& c = target.course;
-    const long long records = static_cast<long long>(HeaderInt(c, course::kBuoyCount)) +
-                              HeaderInt(c, course::kExtraPointCount);
+    const long long records =
+        static_cast<long long>(HeaderInt(c, course::kBuoyCount)) + HeaderInt(c, course::kExtraPointCount);
     const int a = HeaderInt(c, course::kCourseLineFrom);
     const int b = HeaderInt(c, course::kCourseLineTo);
     if (a < 0 || a >= records || b < 0 || b >= records)
         return;
-    const Pixel from = MapToWindow(target, PointCoordinate(c, a, course::kPointX), PointCoordinate(c, a, course::kPointY));
-    const Pixel to = MapToWindow(target, PointCoordinate(c, b, course::kPointX), PointCoordinate(c, b, course::kPointY));
+    const Pixel from =
+        MapToWindow(target, PointCoordinate(c, a, course::kPointX), PointCoordinate(c, a, course::kPointY));
+    const Pixel to =
+        MapToWindow(target, PointCoordinate(c, b, course::kPointX), PointCoordinate(c, b, course::kPointY));
     target.canvas.SetPen(kBlue, 1, PenStyle::Dot);
     target.canvas.MoveTo(from.x, from.y);
     target.canvas.LineTo(to.x, to.y);
@@ -193,12 +201,10 @@ std::optional<QString> DrawCourseDiagram(Canvas& canvas, const DiagramInput& inp
     const QString title = c.CourseHeader.front();
     DrawBuoys(target, input.referenceText);
     LeaveOutOnError([&] { DrawCourseLine(target); });
-    LeaveOutOnError([&] {
-        DrawWindSymbol(target, HeaderInt(c, course::kWindSymbolX), HeaderInt(c, course::kWindSymbolY));
-    });
-    LeaveOutOnError([&] {
-        DrawBoatSymbol(target, HeaderInt(c, course::kBoatSymbolX), HeaderInt(c, course::kBoatSymbolY));
-    });
+    LeaveOutOnError(
+        [&] { DrawWindSymbol(target, HeaderInt(c, course::kWindSymbolX), HeaderInt(c, course::kWindSymbolY)); });
+    LeaveOutOnError(
+        [&] { DrawBoatSymbol(target, HeaderInt(c, course::kBoatSymbolX), HeaderInt(c, course::kBoatSymbolY)); });
     if (!input.windText.isEmpty()) {
         // A wind text that is not a whole number (the field shows red) draws no north symbol.
         LeaveOutOnError([&] {

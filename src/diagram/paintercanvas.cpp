@@ -16,7 +16,10 @@ namespace diagram {
 
 namespace {
 
-QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+QColor ToQColor(Rgb c)
+{
+    return QColor(c.r, c.g, c.b);
+}
 
 // Windows' point size to pixels: MulDiv(points, dpi, 72), rounded to nearest
 // with halves away from zero (10 points at 96 dpi are 13 pixels, 8 are 11).
@@ -45,7 +48,10 @@ PainterCanvas::PainterCanvas(QPainter& painter, const QFont& font, int pointDpi)
     SetPen(Rgb{}, 1, PenStyle::Solid);
 }
 
-PainterCanvas::~PainterCanvas() { painter_.restore(); }
+PainterCanvas::~PainterCanvas()
+{
+    painter_.restore();
+}
 
 void PainterCanvas::UseFont()
 {
@@ -84,7 +90,10 @@ void PainterCanvas::SetFont(Rgb colour, int pointSize)
     }
 }
 
-void PainterCanvas::MoveTo(int x, int y) { current_ = QPoint(x, y); }
+void PainterCanvas::MoveTo(int x, int y)
+{
+    current_ = QPoint(x, y);
+}
 
 void PainterCanvas::LineTo(int x, int y)
 {

@@ -55,7 +55,7 @@ private:
     QFont font_;
     QRawFont rawFont_;  // font_ at its current size, for drawing glyphs directly
     int ascent_ = 0;
-    int height_ = 0;    // ascent + descent: the height of the box behind a text
+    int height_ = 0;          // ascent + descent: the height of the box behind a text
     bool fontInUse_ = false;  // font_ is the one of rawFont_ and the metrics
     QColor textColour_;
     QPen pen_;

@@ -7,16 +7,22 @@ namespace diagram {
 
 namespace {
 
-void SetSymbolPen(Canvas& canvas) { canvas.SetPen(kBlue, 1, PenStyle::Solid); }
-void SetSymbolFont(Canvas& canvas) { canvas.SetFont(kBlue, 8); }
+void SetSymbolPen(Canvas& canvas)
+{
+    canvas.SetPen(kBlue, 1, PenStyle::Solid);
+}
+void SetSymbolFont(Canvas& canvas)
+{
+    canvas.SetFont(kBlue, 8);
+}
 
 // The end of a stroke of `length` pixels leaving `from` in compass direction
 // `bearing`, drawn mirrored (east to the left, north up) so that a bearing of
 // w points to north on a diagram turned by w. Components rounded halves to even.
 Pixel StrokeEnd(Pixel from, int length, long long bearing)
 {
-    const geo::Offsets o = geo::PolarToOffsets(geo::Real48::Store(length),
-                                               geo::Real48::Store(static_cast<geo::Extended>(bearing)));
+    const geo::Offsets o =
+        geo::PolarToOffsets(geo::Real48::Store(length), geo::Real48::Store(static_cast<geo::Extended>(bearing)));
     return {from.x - geo::RoundToInt(o.east), from.y - geo::RoundToInt(o.north)};
 }
 
@@ -46,12 +52,12 @@ void DrawBoatSymbol(const DrawTarget& target, int x, int y)
     Canvas& canvas = target.canvas;
     SetSymbolPen(canvas);
     canvas.MoveTo(a.x - 2, a.y - 5);
-    canvas.LineTo(a.x - 2, a.y + 4);   // port side
-    canvas.LineTo(a.x + 2, a.y + 4);   // stern
-    canvas.LineTo(a.x + 2, a.y - 5);   // starboard side
-    canvas.LineTo(a.x, a.y - 10);      // bow
+    canvas.LineTo(a.x - 2, a.y + 4);  // port side
+    canvas.LineTo(a.x + 2, a.y + 4);  // stern
+    canvas.LineTo(a.x + 2, a.y - 5);  // starboard side
+    canvas.LineTo(a.x, a.y - 10);     // bow
     canvas.LineTo(a.x - 2, a.y - 5);
-    canvas.LineTo(a.x - 1, a.y - 6);   // short stroke inside the bow
+    canvas.LineTo(a.x - 1, a.y - 6);  // short stroke inside the bow
 }
 
 void DrawNorthSymbol(const DrawTarget& target, int x, int y, int w)

@@ -8,7 +8,10 @@
 
 namespace exports {
 
-QString WindRange::Text() const { return QStringLiteral("%1 to %2 by %3").arg(from).arg(to).arg(step); }
+QString WindRange::Text() const
+{
+    return QStringLiteral("%1 to %2 by %3").arg(from).arg(to).arg(step);
+}
 
 WindRange ParseWindRange(const QString& fromText, const QString& toText, const QString& stepText)
 {
@@ -32,7 +35,10 @@ WindRange ParseWindRange(const QString& fromText, const QString& toText, const Q
     const int end = wraps ? range.to + 360 : range.to;
     const int rows = (end - range.from) / range.step + 1;
     if (rows > kMaxCribRows) {
-        range.error = QStringLiteral("A crib sheet has at most %1 rows; %2 gives %3").arg(kMaxCribRows).arg(range.Text()).arg(rows);
+        range.error = QStringLiteral("A crib sheet has at most %1 rows; %2 gives %3")
+                          .arg(kMaxCribRows)
+                          .arg(range.Text())
+                          .arg(rows);
         return range;
     }
     range.winds.reserve(rows);

@@ -59,7 +59,7 @@ public:
 
 private:
     int wind_ = 0;
-    QByteArray utf8_;    // every text, one after the other
+    QByteArray utf8_;     // every text, one after the other
     QList<qint32> ends_;  // where each text ends in utf8_
 };
 
@@ -72,7 +72,7 @@ public:
     CribSheet(const calc::CalcInput& base, const QList<int>& winds);
 
     const QStringList& BuoyNames() const { return buoyNames_; }  // in the course file's order
-    const QList<int>& Winds() const { return winds_; }            // in the range's order
+    const QList<int>& Winds() const { return winds_; }           // in the range's order
     int RowCount() const { return static_cast<int>(winds_.size()); }
     // The grid of row `row`'s wind, calculated now. Throws as
     // calc::CalculateGrid does.
@@ -86,7 +86,10 @@ private:
 };
 
 // The sheet of `winds` for `base` (see CribSheet's constructor).
-inline CribSheet MakeCribSheet(const calc::CalcInput& base, const QList<int>& winds) { return CribSheet(base, winds); }
+inline CribSheet MakeCribSheet(const calc::CalcInput& base, const QList<int>& winds)
+{
+    return CribSheet(base, winds);
+}
 
 // CSV (RFC 4180, UTF-8, CR LF): "Wind", then "<buoy> Lattitude" and
 // "<buoy> Longtitude" per buoy; a row per wind with the texts as shown.

@@ -14,8 +14,8 @@ QString ShownDegrees(const QString& text, bool longitude, const QString& name)
 {
     const std::optional<geo::ShownPosition> p = geo::ReadShownPosition(text, longitude);
     if (!p)
-        throw ExportError(QStringLiteral("%1: \"%2\" is not a %3 text").arg(name, text,
-                                                                          longitude ? QStringLiteral("longitude") : QStringLiteral("latitude")));
+        throw ExportError(QStringLiteral("%1: \"%2\" is not a %3 text")
+                              .arg(name, text, longitude ? QStringLiteral("longitude") : QStringLiteral("latitude")));
     // The value as a whole number of units over `units` per degree:
     // thousandths of a minute (format 0) or tenths of a second (format 1).
     const long long units = p->format == 0 ? 60'000 : 36'000;

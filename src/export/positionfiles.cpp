@@ -30,8 +30,8 @@ QList<Point> GridPoints(const calc::GridModel& grid, const QString& suffix = {})
     points.reserve(grid.RowCount() - 1);
     for (int row = 1; row < grid.RowCount(); ++row) {
         const QString& name = grid.Cell(0, row);
-        points.append({name + suffix, ShownDegrees(grid.Cell(1, row), false, name),
-                       ShownDegrees(grid.Cell(2, row), true, name)});
+        points.append(
+            {name + suffix, ShownDegrees(grid.Cell(1, row), false, name), ShownDegrees(grid.Cell(2, row), true, name)});
     }
     return points;
 }
@@ -101,7 +101,8 @@ void WriteGpx(QIODevice& out, const SheetInfo& info, int count, const std::funct
     xml.writeNamespace(kCourseNamespace, QStringLiteral("kelvane"));
     xml.writeStartElement(kGpxNamespace, QStringLiteral("gpx"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-    xml.writeAttribute(QStringLiteral("creator"), QStringLiteral("GPS Kelvane ") + QLatin1String(plat::kProgramVersion));
+    xml.writeAttribute(QStringLiteral("creator"),
+                       QStringLiteral("GPS Kelvane ") + QLatin1String(plat::kProgramVersion));
     WriteMetadata(xml, info, count == 0 ? calc::GridModel() : gridAt(0).grid);
     const auto points = [&](const WindGrid& g) {
         return GridPoints(g.grid, tagged ? QLatin1Char(' ') + WindTag(g.wind) : QString());
@@ -177,8 +178,9 @@ QString GridCsv(const calc::GridModel& grid)
 QByteArray PositionsCsv(const calc::GridModel& grid)
 {
     const QList<Point> points = GridPoints(grid);
-    QString out = CsvLine({QStringLiteral("Name of Buoy"), QStringLiteral("Lattitude"), QStringLiteral("Longtitude"),
-                           QStringLiteral("Latitude (decimal degrees)"), QStringLiteral("Longitude (decimal degrees)")});
+    QString out =
+        CsvLine({QStringLiteral("Name of Buoy"), QStringLiteral("Lattitude"), QStringLiteral("Longtitude"),
+                 QStringLiteral("Latitude (decimal degrees)"), QStringLiteral("Longitude (decimal degrees)")});
     for (int row = 1; row < grid.RowCount(); ++row) {
         const Point& p = points[row - 1];
         out += CsvLine({p.name, grid.Cell(1, row), grid.Cell(2, row), p.lat, p.lon});
@@ -188,17 +190,24 @@ QByteArray PositionsCsv(const calc::GridModel& grid)
 
 QByteArray PositionsGpx(const SheetInfo& info, const calc::GridModel& grid)
 {
-    return Gpx(info, 1, [&](int) { return WindGrid{0, grid}; }, false);
+    return Gpx(
+        info, 1,
+        [&](int) {
+            return WindGrid{0, grid};
+        },
+        false);
 }
 
 QByteArray PositionsGpx(const SheetInfo& info, const CribSheet& crib)
 {
-    return Gpx(info, crib.RowCount(), [&](int i) { return crib.Grid(i); }, true);
+    return Gpx(
+        info, crib.RowCount(), [&](int i) { return crib.Grid(i); }, true);
 }
 
 void WriteCribSheetGpx(const SheetInfo& info, const CribSheet& crib, QIODevice& out)
 {
-    WriteGpx(out, info, crib.RowCount(), [&](int i) { return crib.Grid(i); }, true);
+    WriteGpx(
+        out, info, crib.RowCount(), [&](int i) { return crib.Grid(i); }, true);
 }
 
 void CheckCribSheetGpx(const CribSheet& crib)

@@ -66,7 +66,10 @@ QSizeF BeginPoints(QPainter& painter, const QPagedPaintDevice& device)
 }
 
 // Text with its baseline's left end at (x, y).
-void Text(QPainter& painter, qreal x, qreal y, const QString& text) { painter.drawText(QPointF(x, y), text); }
+void Text(QPainter& painter, qreal x, qreal y, const QString& text)
+{
+    painter.drawText(QPointF(x, y), text);
+}
 
 void Footer(QPainter& painter, const QSizeF& page, int number, int count)
 {
@@ -148,7 +151,7 @@ QPageSize LocalePageSize()
         return PageSizeForPaper(static_cast<int>(width.word), static_cast<int>(height.word));
 #endif
     return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
-                                                                       : QPageSize(QPageSize::A4);
+                                                                      : QPageSize(QPageSize::A4);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,8 +212,10 @@ qreal PaintResultDiagram(QPainter& painter, const ResultSheet& sheet, qreal page
     {
         diagram::PainterCanvas canvas(painter, DiagramFont(), 96);
         const QString courseText = info.courseType.isEmpty() ? info.courseTitle : info.courseType;
-        const diagram::DiagramInput input{sheet.course, {0, 0, kFrameWidth, kFrameHeight},
-                                          courseText.isEmpty() ? QStringLiteral("-") : courseText, info.reference,
+        const diagram::DiagramInput input{sheet.course,
+                                          {0, 0, kFrameWidth, kFrameHeight},
+                                          courseText.isEmpty() ? QStringLiteral("-") : courseText,
+                                          info.reference,
                                           info.wind};
         diagram::DrawCourseDiagram(canvas, input, false);
     }
@@ -416,8 +421,8 @@ qreal PaintCribTitle(QPainter& painter, const QStringList& inputLines)
 
 // The buoy names over their two columns, then the column titles; gives the
 // y below them.
-qreal PaintCribHeadings(QPainter& painter, const CribLayout& layout, const QStringList& buoyNames,
-                        const CribPage& page, const QList<qreal>& widths, qreal tableWidth, qreal y)
+qreal PaintCribHeadings(QPainter& painter, const CribLayout& layout, const QStringList& buoyNames, const CribPage& page,
+                        const QList<qreal>& widths, qreal tableWidth, qreal y)
 {
     painter.fillRect(QRectF(0, y, tableWidth, 2 * layout.rowHeight), kHeaderFill);
     painter.setFont(layout.head);

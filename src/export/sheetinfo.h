@@ -12,16 +12,16 @@
 namespace exports {
 
 struct SheetInfo {
-    QString courseType;     // the installed course as chosen (the course choice's text)
-    QString courseTitle;    // the course file's title line
-    QString wind;           // the wind as typed, or a range "0 to 355 by 5"
-    QString reference;      // the reference buoy's name
-    QString length;         // the course length as typed
-    int unit = 0;           // 0 meters, 1 nautical miles
-    QString refLatitude;    // the reference position as typed
+    QString courseType;   // the installed course as chosen (the course choice's text)
+    QString courseTitle;  // the course file's title line
+    QString wind;         // the wind as typed, or a range "0 to 355 by 5"
+    QString reference;    // the reference buoy's name
+    QString length;       // the course length as typed
+    int unit = 0;         // 0 meters, 1 nautical miles
+    QString refLatitude;  // the reference position as typed
     QString refLongitude;
-    int format = 0;         // position text format
-    QDateTime time;         // when the result was made
+    int format = 0;  // position text format
+    QDateTime time;  // when the result was made
 };
 
 // The facts of a result calculated from `texts`, the inputs as typed with

@@ -46,10 +46,14 @@ Extended Sin(Extended x)
     int quadrant = 0;
     const Extended r = Reduce(x, quadrant);
     switch (quadrant) {
-    case 0: return std::sin(r);
-    case 1: return std::cos(r);
-    case 2: return -std::sin(r);
-    default: return -std::cos(r);
+    case 0:
+        return std::sin(r);
+    case 1:
+        return std::cos(r);
+    case 2:
+        return -std::sin(r);
+    default:
+        return -std::cos(r);
     }
 }
 
@@ -63,10 +67,14 @@ Extended Cos(Extended x)
     int quadrant = 0;
     const Extended r = Reduce(x, quadrant);
     switch (quadrant) {
-    case 0: return std::cos(r);
-    case 1: return -std::sin(r);
-    case 2: return -std::cos(r);
-    default: return std::sin(r);
+    case 0:
+        return std::cos(r);
+    case 1:
+        return -std::sin(r);
+    case 2:
+        return -std::cos(r);
+    default:
+        return std::sin(r);
     }
 }
 

@@ -36,7 +36,10 @@ Real48 SecondsValue(int degrees, int minutes, int seconds, int tenths)
     return Real48::Store((degrees + minutes * kSixtieth) + (seconds + tenths * kTenth) * kPerSecond);
 }
 
-Real48 Negated(Real48 value) { return Real48::Store(value * -1); }
+Real48 Negated(Real48 value)
+{
+    return Real48::Store(value * -1);
+}
 
 // Cuts one field off the front of rest, up to the first separator; false when
 // there is no separator.

@@ -16,19 +16,22 @@ namespace geo {
 // Failure codes of ParsePosition, returned in place of degrees; every result
 // above 180 is a failure whose code is the result rounded to a whole number.
 enum PositionFailure : int {
-    kBadShape = 181,          // separator missing or a field not a whole number
-    kBadLatitudeLetter = 182, // latitude not followed by exactly "N" or "S"
-    kBadLongitudeLetter = 183,// longitude not followed by exactly "E" or "W"
-    kBadDegrees = 184,        // above 89 (latitude) or 179 (longitude)
-    kBadMinutes = 185,        // above 59
-    kBadSeconds = 186,        // above 59 (format 1)
+    kBadShape = 181,            // separator missing or a field not a whole number
+    kBadLatitudeLetter = 182,   // latitude not followed by exactly "N" or "S"
+    kBadLongitudeLetter = 183,  // longitude not followed by exactly "E" or "W"
+    kBadDegrees = 184,          // above 89 (latitude) or 179 (longitude)
+    kBadMinutes = 185,          // above 59
+    kBadSeconds = 186,          // above 59 (format 1)
 };
 
 // format: 0 selects format 0, any other value format 1. Never throws.
 Real48 ParsePosition(const QString& text, bool longitude, int format);
 
 // True when a ParsePosition result is a failure code.
-inline bool IsPositionFailure(Real48 value) { return value > 180; }
+inline bool IsPositionFailure(Real48 value)
+{
+    return value > 180;
+}
 
 // Writes signed degrees as position text. format as above.
 // Throws plat::MathError when the whole degrees do not fit 32 bits.

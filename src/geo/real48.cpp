@@ -69,8 +69,8 @@ Real48 Real48::Store(Extended value)
         return r;
 
     int exponent = exponentField - kExtendedBias;  // value = 1.xxx * 2^exponent
-    std::uint64_t kept = bits.significand >> 24;    // leading 1 and 39 fraction bits
-    if ((bits.significand >> 23) & 1)               // highest dropped bit: ties away from zero
+    std::uint64_t kept = bits.significand >> 24;   // leading 1 and 39 fraction bits
+    if ((bits.significand >> 23) & 1)              // highest dropped bit: ties away from zero
         ++kept;
     if (kept >> 40) {  // carry out of the top: 1.000... and one more in the exponent
         kept >>= 1;
@@ -102,8 +102,8 @@ Extended Real48::Value() const
     const int biased = bytes_[0];
     if (biased == 0)
         return 0;
-    std::uint32_t low = 0;  // bytes 0..3
-    std::uint16_t high = 0; // bytes 4..5
+    std::uint32_t low = 0;   // bytes 0..3
+    std::uint16_t high = 0;  // bytes 4..5
     std::memcpy(&low, bytes_.data(), 4);
     std::memcpy(&high, bytes_.data() + 4, 2);
     const std::uint64_t f = (static_cast<std::uint64_t>(high & 0x7fff) << 24) | (low >> 8);

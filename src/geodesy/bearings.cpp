@@ -176,7 +176,8 @@ Bearings MeasureResult(const ShownResult& result, const ShownResult* previous, c
             if (origin && positions[k]) {
                 // Q from R by the calculation's polar, then the distance to P.
                 const FlatPolar& polar = (*flat)[k];
-                const LatLon q = Destination((*origin)->lat, (*origin)->lon, polar.trueBearingDeg, polar.distanceMetres);
+                const LatLon q =
+                    Destination((*origin)->lat, (*origin)->lon, polar.trueBearingDeg, polar.distanceMetres);
                 difference = Measure(positions[k]->lat, positions[k]->lon, q.lat, q.lon).distanceMetres;
                 if (!out.largestDifference || *difference > *out.largestDifference)
                     out.largestDifference = difference;
@@ -187,7 +188,8 @@ Bearings MeasureResult(const ShownResult& result, const ShownResult* previous, c
     return out;
 }
 
-TextTable FromReferenceTable(const Bearings& bearings, int unit, std::optional<double> variationEastDeg, bool withDifferences)
+TextTable FromReferenceTable(const Bearings& bearings, int unit, std::optional<double> variationEastDeg,
+                             bool withDifferences)
 {
     TextTable table;
     table.header << QStringLiteral("Name of Buoy");

@@ -22,11 +22,11 @@ namespace geodesy {
 
 // One result as the grid shows it.
 struct ShownResult {
-    QStringList names;       // per buoy, in grid order (the course file's)
-    QStringList latitudes;   // position texts in `format`
+    QStringList names;      // per buoy, in grid order (the course file's)
+    QStringList latitudes;  // position texts in `format`
     QStringList longitudes;
-    QString reference;       // the reference buoy: the first buoy of this name
-    int format = 0;          // 0 "DD.MM,MMM X", else "DD.MM.SS,S X"
+    QString reference;  // the reference buoy: the first buoy of this name
+    int format = 0;     // 0 "DD.MM,MMM X", else "DD.MM.SS,S X"
 };
 
 // Rows 1.. of a grid (row 0 holds the titles).
@@ -62,11 +62,11 @@ struct LegMeasurement {
 };
 
 struct Bearings {
-    QList<BuoyMeasurement> fromReference;     // every buoy, from the reference buoy
-    QList<LegMeasurement> legs;               // from each buoy to the next
-    std::optional<double> legsTotalMetres;    // nothing when a leg cannot be measured
-    QList<BuoyMeasurement> moves;             // old to new position, buoys in both results
-    QList<std::optional<double>> differences; // metres per buoy; empty without polars
+    QList<BuoyMeasurement> fromReference;      // every buoy, from the reference buoy
+    QList<LegMeasurement> legs;                // from each buoy to the next
+    std::optional<double> legsTotalMetres;     // nothing when a leg cannot be measured
+    QList<BuoyMeasurement> moves;              // old to new position, buoys in both results
+    QList<std::optional<double>> differences;  // metres per buoy; empty without polars
     std::optional<double> largestDifference;
 };
 

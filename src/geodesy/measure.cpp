@@ -32,10 +32,10 @@ LatLon Destination(double lat, double lon, double trueBearingDeg, double distanc
     // unwrapped longitudes.
     LatLon to;
     double azi2 = 0, s12 = 0, m12 = 0, M12 = 0, M21 = 0, S12 = 0;  // not asked for
-    GeographicLib::Geodesic::WGS84().GenDirect(lat, lon, trueBearingDeg, false, distanceMetres,
-                                                GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE |
-                                                    GeographicLib::Geodesic::LONG_UNROLL,
-                                                to.lat, to.lon, azi2, s12, m12, M12, M21, S12);
+    GeographicLib::Geodesic::WGS84().GenDirect(
+        lat, lon, trueBearingDeg, false, distanceMetres,
+        GeographicLib::Geodesic::LATITUDE | GeographicLib::Geodesic::LONGITUDE | GeographicLib::Geodesic::LONG_UNROLL,
+        to.lat, to.lon, azi2, s12, m12, M12, M21, S12);
     return to;
 }
 

@@ -34,9 +34,15 @@ Client::Client(QObject* parent) : QObject(parent)
     source_.kind = SourceKind::None;
 }
 
-Client::~Client() { DropLink(); }
+Client::~Client()
+{
+    DropLink();
+}
 
-qint64 Client::NowMs() const { return clock_ ? clock_() : clockStart_.elapsed(); }
+qint64 Client::NowMs() const
+{
+    return clock_ ? clock_() : clockStart_.elapsed();
+}
 
 void Client::SetSource(const SourceChoice& source)
 {
@@ -258,7 +264,10 @@ QString StepText(qint64 ms)
     const qint64 s = std::abs(ms) / 1000;
     QString size;
     if (s >= 3600)
-        size = QStringLiteral("%1 h %2 min %3 s").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+        size = QStringLiteral("%1 h %2 min %3 s")
+                   .arg(s / 3600)
+                   .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+                   .arg(s % 60, 2, 10, QLatin1Char('0'));
     else if (s >= 60)
         size = QStringLiteral("%1 min %2 s").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
     else
@@ -273,7 +282,8 @@ QString Client::ClockText() const
     if (const qint64 checked = receiverClock_.CheckedStepMs())
         return StepText(checked) + QStringLiteral("; its fixes wait until %1 agree").arg(ClockWatch::kAgreeing);
     if (const qint64 taken = receiverClock_.TakenStepMs())
-        return StepText(taken) + QStringLiteral("; its fixes are taken again since %1 agreed").arg(ClockWatch::kAgreeing);
+        return StepText(taken) +
+               QStringLiteral("; its fixes are taken again since %1 agreed").arg(ClockWatch::kAgreeing);
     return {};
 }
 

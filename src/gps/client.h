@@ -90,7 +90,7 @@ private:
     QString failure_ = QStringLiteral("does not answer");
     bool sawNoFix_ = false;
     bool noReceiver_ = false;
-    bool heard_ = false;  // bytes came over the current connection
+    bool heard_ = false;         // bytes came over the current connection
     bool sentenceSeen_ = false;  // a whole sentence came over it
     qint64 connectedMs_ = 0;
     qint64 lastSentenceMs_ = 0;

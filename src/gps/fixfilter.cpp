@@ -47,7 +47,10 @@ bool FixFilter::Accept(const Fix& fix)
     return false;
 }
 
-void FixFilter::Reset() { *this = FixFilter(); }
+void FixFilter::Reset()
+{
+    *this = FixFilter();
+}
 
 qint64 ClockWatch::Between(qint64 fromMs, qint64 toMs)
 {

@@ -13,7 +13,7 @@ namespace gps {
 
 class FixFilter {
 public:
-    static constexpr double kSlackMetres = 50;         // receiver noise, always allowed
+    static constexpr double kSlackMetres = 50;              // receiver noise, always allowed
     static constexpr double kFastestMetresPerSecond = 100;  // about 190 knots
     static constexpr int kAgreeing = 5;
 
@@ -28,7 +28,6 @@ public:
     static bool Agrees(const Fix& from, const Fix& to);
 
 private:
-
     bool haveLast_ = false;
     Fix last_;
     bool haveCandidate_ = false;

@@ -12,11 +12,11 @@
 #include <cmath>
 #include <fcntl.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 // The library's reader of one JSON report. gps_unpack, its public wrapper,
 // calls it in a loop over the text that follows the report and never leaves

@@ -66,9 +66,12 @@ public:
     QString Status() const override
     {
         const int waypoints = static_cast<int>(sender_->Sentences().names.size());
-        QString text = sender_->Port() ? QStringLiteral("TCP port %1, %2 clients").arg(sender_->Port()).arg(sender_->Clients())
-                                       : QStringLiteral("not listening");
-        text += waypoints ? QStringLiteral("; sending %1 waypoints and route %2").arg(waypoints).arg(sender_->Sentences().routeName)
+        QString text = sender_->Port()
+                           ? QStringLiteral("TCP port %1, %2 clients").arg(sender_->Port()).arg(sender_->Clients())
+                           : QStringLiteral("not listening");
+        text += waypoints ? QStringLiteral("; sending %1 waypoints and route %2")
+                                .arg(waypoints)
+                                .arg(sender_->Sentences().routeName)
                           : QStringLiteral("; nothing to send");
         for (const QString& refusal : {listenError_, serialError_, sender_->Refusal()})
             if (!refusal.isEmpty())

@@ -76,7 +76,8 @@ bool NmeaLineSplitter::CoordinatesWellFormed(const QByteArray& line)
     // No position (some receivers keep the hemispheres without one).
     if (field[0].isEmpty() && field[2].isEmpty())
         return true;
-    return CoordinateWellFormed(field[0], field[1], 2, "NS", 90) && CoordinateWellFormed(field[2], field[3], 3, "EW", 180);
+    return CoordinateWellFormed(field[0], field[1], 2, "NS", 90) &&
+           CoordinateWellFormed(field[2], field[3], 3, "EW", 180);
 }
 
 void NmeaLineSplitter::Feed(const char* data, qsizetype size, QByteArray& out)

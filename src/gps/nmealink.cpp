@@ -73,9 +73,9 @@ int PositionKind(const QByteArray& sentence)
     return type == "RMC" ? 1 : type == "GGA" ? 2 : type == "GLL" ? 4 : 0;
 }
 
-constexpr QGeoPositionInfo::Attribute kAttributes[] = {QGeoPositionInfo::GroundSpeed, QGeoPositionInfo::Direction,
-                                                       QGeoPositionInfo::HorizontalAccuracy, QGeoPositionInfo::VerticalAccuracy,
-                                                       QGeoPositionInfo::MagneticVariation};
+constexpr QGeoPositionInfo::Attribute kAttributes[] = {
+    QGeoPositionInfo::GroundSpeed, QGeoPositionInfo::Direction, QGeoPositionInfo::HorizontalAccuracy,
+    QGeoPositionInfo::VerticalAccuracy, QGeoPositionInfo::MagneticVariation};
 
 }  // namespace
 

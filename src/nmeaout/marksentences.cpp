@@ -15,18 +15,37 @@ namespace {
 QString SpelledOut(char32_t c)
 {
     switch (c) {
-    case U'ß': return QStringLiteral("SS");
-    case U'Æ': case U'æ': return QStringLiteral("AE");
-    case U'Œ': case U'œ': return QStringLiteral("OE");
-    case U'Ø': case U'ø': return QStringLiteral("O");
-    case U'Đ': case U'đ': case U'Ð': case U'ð': return QStringLiteral("D");
-    case U'Ł': case U'ł': return QStringLiteral("L");
-    case U'Þ': case U'þ': return QStringLiteral("TH");
-    default: return {};
+    case U'ß':
+        return QStringLiteral("SS");
+    case U'Æ':
+    case U'æ':
+        return QStringLiteral("AE");
+    case U'Œ':
+    case U'œ':
+        return QStringLiteral("OE");
+    case U'Ø':
+    case U'ø':
+        return QStringLiteral("O");
+    case U'Đ':
+    case U'đ':
+    case U'Ð':
+    case U'ð':
+        return QStringLiteral("D");
+    case U'Ł':
+    case U'ł':
+        return QStringLiteral("L");
+    case U'Þ':
+    case U'þ':
+        return QStringLiteral("TH");
+    default:
+        return {};
     }
 }
 
-bool IsPlain(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'-'; }
+bool IsPlain(char32_t c)
+{
+    return (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'-';
+}
 
 // A shown position as a whole number of `units` per degree, signed; the
 // latitude checked, the longitude reduced into -180..180. Throws
@@ -67,7 +86,8 @@ QByteArray NmeaPosition(const Units& u, bool longitude)
     const long long rest = magnitude % u.perDegree;
     QString minutes;
     if (u.perDegree == 60'000) {
-        minutes = QStringLiteral("%1.%2").arg(rest / 1000, 2, 10, QLatin1Char('0')).arg(rest % 1000, 3, 10, QLatin1Char('0'));
+        minutes =
+            QStringLiteral("%1.%2").arg(rest / 1000, 2, 10, QLatin1Char('0')).arg(rest % 1000, 3, 10, QLatin1Char('0'));
     } else {
         // Tenths of a second in ten-thousandths of a minute: rest * 100 / 6,
         // never a half, so rounding to nearest is plain.
@@ -106,7 +126,10 @@ QByteArray Checksum(const QByteArray& body)
     return QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
 }
 
-QByteArray Sentence(const QByteArray& body) { return '$' + body + '*' + Checksum(body) + "\r\n"; }
+QByteArray Sentence(const QByteArray& body)
+{
+    return '$' + body + '*' + Checksum(body) + "\r\n";
+}
 
 QString PlotterName(const QString& name, int length, QString* changes)
 {

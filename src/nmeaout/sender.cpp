@@ -17,7 +17,10 @@ Sender::Sender(QObject* parent) : QObject(parent)
     repeat_.start();
 }
 
-Sender::~Sender() { Stop(); }
+Sender::~Sender()
+{
+    Stop();
+}
 
 QString Sender::Listen(const QHostAddress& address, quint16 port)
 {
@@ -48,7 +51,10 @@ qint64 Sender::Backlog() const
     return most;
 }
 
-quint16 Sender::Port() const { return server_ ? server_->serverPort() : 0; }
+quint16 Sender::Port() const
+{
+    return server_ ? server_->serverPort() : 0;
+}
 
 QString Sender::OpenSerial(const QString& device, int baud)
 {

@@ -49,8 +49,14 @@ QString InvalidFloatText(const QString& text)
     return QStringLiteral("'%1' is not a valid floating point value").arg(text);
 }
 
-QChar DecimalSeparator() { return g_separator; }
-void SetDecimalSeparator(QChar separator) { g_separator = separator; }
+QChar DecimalSeparator()
+{
+    return g_separator;
+}
+void SetDecimalSeparator(QChar separator)
+{
+    g_separator = separator;
+}
 
 void UseSystemDecimalSeparator()
 {

@@ -79,7 +79,10 @@ private:
 
 QString CutShort(const QString& where, std::uint64_t fileSize, std::uint64_t described)
 {
-    return QStringLiteral("%1: the file is cut short: %2 bytes, its headers describe %3").arg(where).arg(fileSize).arg(described);
+    return QStringLiteral("%1: the file is cut short: %2 bytes, its headers describe %3")
+        .arg(where)
+        .arg(fileSize)
+        .arg(described);
 }
 
 // Empty when the object of class E in `fd` (of `fileSize` bytes) is whole,
@@ -164,7 +167,8 @@ bool ElfFileIsWhole(const QString& path, QString* reason)
     if (ident[EI_DATA] != kNativeData)
         return fail(QStringLiteral("%1: an ELF file of the other byte order").arg(where));
 
-    const QString why = ident[EI_CLASS] == ELFCLASS64 ? Check<Elf64>(fd.get(), fileSize, where) : Check<Elf32>(fd.get(), fileSize, where);
+    const QString why = ident[EI_CLASS] == ELFCLASS64 ? Check<Elf64>(fd.get(), fileSize, where)
+                                                      : Check<Elf32>(fd.get(), fileSize, where);
     if (!why.isEmpty())
         return fail(why);
     return true;

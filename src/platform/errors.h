@@ -43,11 +43,23 @@ public:
 };
 
 // Error texts, as the user sees them.
-QString InvalidIntegerText(const QString& text);   // "'%s' is not a valid integer value"
-QString InvalidFloatText(const QString& text);     // "'%s' is not a valid floating point value"
-inline QString ListIndexText() { return QStringLiteral("List index out of bounds"); }
-inline QString OverflowText() { return QStringLiteral("Floating point overflow"); }
-inline QString InvalidOpText() { return QStringLiteral("Invalid floating point operation"); }
-inline QString ZeroDivideText() { return QStringLiteral("Floating point division by zero"); }
+QString InvalidIntegerText(const QString& text);  // "'%s' is not a valid integer value"
+QString InvalidFloatText(const QString& text);    // "'%s' is not a valid floating point value"
+inline QString ListIndexText()
+{
+    return QStringLiteral("List index out of bounds");
+}
+inline QString OverflowText()
+{
+    return QStringLiteral("Floating point overflow");
+}
+inline QString InvalidOpText()
+{
+    return QStringLiteral("Invalid floating point operation");
+}
+inline QString ZeroDivideText()
+{
+    return QStringLiteral("Floating point division by zero");
+}
 
 }  // namespace plat

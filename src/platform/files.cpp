@@ -22,7 +22,10 @@ namespace plat {
 
 namespace {
 
-QString Reason(int error) { return qt_error_string(error); }
+QString Reason(int error)
+{
+    return qt_error_string(error);
+}
 
 QString SizeLimitText(qint64 maxBytes)
 {
@@ -54,8 +57,8 @@ QString KindOf(mode_t mode)
 
 [[noreturn]] void ThrowTooLarge(const QString& where, qint64 maxBytes)
 {
-    throw FileError(
-        QStringLiteral("Cannot read file \"%1\": it is larger than %2, the most this program reads").arg(where, SizeLimitText(maxBytes)));
+    throw FileError(QStringLiteral("Cannot read file \"%1\": it is larger than %2, the most this program reads")
+                        .arg(where, SizeLimitText(maxBytes)));
 }
 
 // Holds SIGPIPE back from this thread while it lives, so that a pipe whose
@@ -132,7 +135,8 @@ private:
         while (reason_.isEmpty() && done < size) {
             const qint64 n = file_.write(data + done, size - done);
             if (n <= 0)
-                reason_ = file_.error() != QFileDevice::NoError ? file_.errorString() : QStringLiteral("Nothing was written");
+                reason_ =
+                    file_.error() != QFileDevice::NoError ? file_.errorString() : QStringLiteral("Nothing was written");
             else
                 done += n;
         }
@@ -146,7 +150,6 @@ private:
     QString reason_;
     qint64 written_ = 0;
 };
-
 
 // Writes what `write` writes into the existing file `name` that is not a
 // regular file (a named pipe, a terminal, a device) without replacing it.
@@ -166,7 +169,8 @@ bool WriteInPlace(const QByteArray& name, const QString& where, const std::funct
         if (S_ISSOCK(info.st_mode))
             throw FileError(QStringLiteral("Cannot write file \"%1\": it is a socket, not a file").arg(where));
         if (S_ISFIFO(info.st_mode) && pipeReader == PipeReader::Required)
-            throw FileError(QStringLiteral("Cannot write file \"%1\": it is a named pipe that nobody reads").arg(where));
+            throw FileError(
+                QStringLiteral("Cannot write file \"%1\": it is a named pipe that nobody reads").arg(where));
         if (S_ISFIFO(info.st_mode))
             fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     }
@@ -222,7 +226,10 @@ qsizetype Utf8Length(const QByteArray& bytes, qsizetype i)
 
 }  // namespace
 
-QString NativeAbsolutePath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+QString NativeAbsolutePath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
 
 QByteArray ReadFileBytes(const QString& path, qint64 maxBytes)
 {
@@ -344,7 +351,8 @@ void WriteFileAtomicallyStreamed(const QString& path, const std::function<void(Q
 
     // The rename on the disk too. The new file is in place whatever this
     // says, so a failure here is no failed write.
-    const Descriptor dir(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor dir(
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
 }
@@ -353,13 +361,16 @@ void RefuseSameFile(const QString& path, const QString& other, const QString& wh
 {
     struct stat one {};
     struct stat two {};
-    if (::stat(QFile::encodeName(path).constData(), &one) == 0 && ::stat(QFile::encodeName(other).constData(), &two) == 0 &&
-        one.st_dev == two.st_dev && one.st_ino == two.st_ino)
+    if (::stat(QFile::encodeName(path).constData(), &one) == 0 &&
+        ::stat(QFile::encodeName(other).constData(), &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino)
         throw FileError(QStringLiteral("Cannot write file \"%1\": it is the same file as %2 \"%3\"")
                             .arg(NativeAbsolutePath(path), what, NativeAbsolutePath(other)));
 }
 
-bool IsFaithfulFileName(const QByteArray& localName) { return QFile::encodeName(QFile::decodeName(localName)) == localName; }
+bool IsFaithfulFileName(const QByteArray& localName)
+{
+    return QFile::encodeName(QFile::decodeName(localName)) == localName;
+}
 
 QString UnfaithfulNameText(const QByteArray& localName, const QString& verb)
 {
@@ -370,8 +381,9 @@ QString UnfaithfulNameText(const QByteArray& localName, const QString& verb)
             shown += QString::fromUtf8(localName.mid(i, length));
             i += length;
         } else {
-            shown += QStringLiteral("\\x") +
-                     QStringLiteral("%1").arg(static_cast<unsigned char>(localName[i]), 2, 16, QLatin1Char('0')).toUpper();
+            shown +=
+                QStringLiteral("\\x") +
+                QStringLiteral("%1").arg(static_cast<unsigned char>(localName[i]), 2, 16, QLatin1Char('0')).toUpper();
             ++i;
         }
     }

@@ -17,7 +17,13 @@ MessageSink* g_sink = nullptr;
 
 }  // namespace
 
-MessageSink& Messages() { return g_sink ? *g_sink : g_stderrSink; }
-void SetMessages(MessageSink* sink) { g_sink = sink; }
+MessageSink& Messages()
+{
+    return g_sink ? *g_sink : g_stderrSink;
+}
+void SetMessages(MessageSink* sink)
+{
+    g_sink = sink;
+}
 
 }  // namespace plat

@@ -47,10 +47,14 @@ QStringList Candidates(const QString& fileName)
     if (!Folder().isEmpty())
         return {QDir(Folder()).filePath(fileName)};
     const QDir own(QCoreApplication::applicationDirPath());
-    return {own.filePath(fileName), QDir::cleanPath(own.filePath(QStringLiteral(KELVANE_MODULES_FROM_BIN "/") + fileName))};
+    return {own.filePath(fileName),
+            QDir::cleanPath(own.filePath(QStringLiteral(KELVANE_MODULES_FROM_BIN "/") + fileName))};
 }
 
-QString Iid(const QJsonObject& metaData) { return metaData.value(QLatin1String("IID")).toString(); }
+QString Iid(const QJsonObject& metaData)
+{
+    return metaData.value(QLatin1String("IID")).toString();
+}
 
 // The plugin linked into this program that implements `iid`, if any.
 QObject* StaticInstance(const char* iid)
@@ -83,8 +87,8 @@ Module Load(const QString& fileName, const char* iid)
         module.error = QStringLiteral("module %1 cannot be loaded (%2)").arg(fileName, damage);
         return module;
     }
-    const QString otherVersion =
-        QStringLiteral("module %1 is not the one of version %2").arg(QDir::toNativeSeparators(path), QLatin1String(kProgramVersion));
+    const QString otherVersion = QStringLiteral("module %1 is not the one of version %2")
+                                     .arg(QDir::toNativeSeparators(path), QLatin1String(kProgramVersion));
     auto loader = std::make_unique<QPluginLoader>(path);
     // Every symbol resolved now, so that a module that does not fit this
     // program fails here with the linker's reason, not later.

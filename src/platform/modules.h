@@ -39,7 +39,8 @@ QObject* ModuleInstance(const QString& fileName, const char* iid, QString* error
 template <class Interface>
 Interface* Module(const char* fileName, QString* error)
 {
-    return qobject_cast<Interface*>(ModuleInstance(QLatin1String(fileName), qobject_interface_iid<Interface*>(), error));
+    return qobject_cast<Interface*>(
+        ModuleInstance(QLatin1String(fileName), qobject_interface_iid<Interface*>(), error));
 }
 
 }  // namespace plat

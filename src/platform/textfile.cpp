@@ -55,9 +55,15 @@ QByteArray EncodeLines(const QStringList& lines)
     return bytes;
 }
 
-QStringList LoadTextFile(const QString& path) { return SplitLines(ReadFileBytes(path)); }
+QStringList LoadTextFile(const QString& path)
+{
+    return SplitLines(ReadFileBytes(path));
+}
 
-void SaveTextFile(const QString& path, const QStringList& lines) { WriteFileAtomically(path, EncodeLines(lines)); }
+void SaveTextFile(const QString& path, const QStringList& lines)
+{
+    WriteFileAtomically(path, EncodeLines(lines));
+}
 
 const QString& LineAt(const QStringList& list, qsizetype i)
 {

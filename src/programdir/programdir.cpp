@@ -1,9 +1,9 @@
 #include "programdir/programdir.h"
 
 #include "course/setupfile.h"
-#include "programdir/layout.h"
 #include "platform/errors.h"
 #include "platform/textfile.h"
+#include "programdir/layout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +21,10 @@ namespace {
 
 const QString kRecordHeader = QStringLiteral("[Offered bundled courses]");
 
-bool IsFile(const QString& path) { return QFileInfo(path).isFile(); }
+bool IsFile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
 
 bool IsDirectory(const QByteArray& name)
 {
@@ -166,7 +169,8 @@ bool IsInstalled(const QStringList& lines, const BundledCourse& course)
     if (course::IsPathInstalled(lines, course.path))
         return true;
     for (const course::InstalledCourse& entry : course::InstalledCourses(lines)) {
-        if (entry.name == course.title && QFileInfo(entry.path).fileName().compare(course.file, Qt::CaseInsensitive) == 0)
+        if (entry.name == course.title &&
+            QFileInfo(entry.path).fileName().compare(course.file, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -319,8 +323,8 @@ QString FindProgramDir(const QString& executableDir)
 
 void CarryOverOldSettings(const QString& configDir)
 {
-    const QString settingsPath = configDir + QLatin1Char('/') + kProgramName + QLatin1Char('/') + kProgramName +
-                                 QStringLiteral(".conf");
+    const QString settingsPath =
+        configDir + QLatin1Char('/') + kProgramName + QLatin1Char('/') + kProgramName + QStringLiteral(".conf");
     const QString oldPath = configDir + QStringLiteral("/Kelvane/GPS Kelvane.conf");
     if (QFileInfo::exists(settingsPath) || !IsFile(oldPath))
         return;

@@ -46,9 +46,15 @@ struct Damage {
     QString reason;
 };
 
-QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
-const char* OriginName(Origin origin) { return origin == Origin::Undo ? "Undo" : "Calculate"; }
+const char* OriginName(Origin origin)
+{
+    return origin == Origin::Undo ? "Undo" : "Calculate";
+}
 
 QString LinesJson(const QStringList& lines)
 {
@@ -111,13 +117,14 @@ const char kSchema[] =
     "  course_id INTEGER NOT NULL REFERENCES course_text(id),"
     "  reference TEXT NOT NULL, length TEXT NOT NULL, unit INTEGER NOT NULL, format INTEGER NOT NULL,"
     "  latitude TEXT NOT NULL, longitude TEXT NOT NULL,"
-    "  gps_source TEXT NOT NULL,"     // empty: the position was typed
+    "  gps_source TEXT NOT NULL,"  // empty: the position was typed
     "  buoys INTEGER NOT NULL,"
-    "  grid TEXT NOT NULL);"          // JSON array of rows of 3 texts, titles first
+    "  grid TEXT NOT NULL);"  // JSON array of rows of 3 texts, titles first
     "CREATE INDEX record_day ON record(day, utc_ms);"
     "CREATE INDEX record_time ON record(utc_ms);";
 
-const char kSummaryColumns[] = "SELECT id, utc_ms, utc_offset, origin, course, wind, reference, length, unit, buoys FROM record ";
+const char kSummaryColumns[] =
+    "SELECT id, utc_ms, utc_offset, origin, course, wind, reference, length, unit, buoys FROM record ";
 const char kRecordColumns[] =
     "SELECT r.id, r.utc_ms, r.utc_offset, r.calculated_ms, r.origin, r.wind, r.course, r.course_path, r.reference,"
     " r.length, r.unit, r.format, r.latitude, r.longitude, r.gps_source, r.grid, r.buoys, c.header, c.points"
@@ -127,11 +134,23 @@ std::atomic<int> g_connections{0};
 
 }  // namespace
 
-QString LogFilePath(const QString& programDir) { return QDir(programDir).filePath(kLogFileName); }
+QString LogFilePath(const QString& programDir)
+{
+    return QDir(programDir).filePath(kLogFileName);
+}
 
-QDateTime Record::Utc() const { return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC); }
-QDateTime Record::LocalTime() const { return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, utcOffset); }
-QDate Record::LocalDay() const { return LocalTime().date(); }
+QDateTime Record::Utc() const
+{
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC);
+}
+QDateTime Record::LocalTime() const
+{
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, utcOffset);
+}
+QDate Record::LocalDay() const
+{
+    return LocalTime().date();
+}
 
 Record MakeRecord(const calc::ShownResult& result, qint64 utcMs)
 {
@@ -159,9 +178,9 @@ QByteArray RecordsCsv(const QList<Record>& records)
             out += (i ? QStringLiteral(",") : QString()) + exports::CsvField(fields[i]);
         return out + QStringLiteral("\r\n");
     };
-    QString out = line({"Record", "Local time", "UTC", "Origin", "Course", "Course file", "Wind", "Reference", "Length",
-                        "Unit", "Format", "Reference latitude", "Reference longitude", "GPS source", "Buoy", "Latitude",
-                        "Longitude"});
+    QString out =
+        line({"Record", "Local time", "UTC", "Origin", "Course", "Course file", "Wind", "Reference", "Length", "Unit",
+              "Format", "Reference latitude", "Reference longitude", "GPS source", "Buoy", "Latitude", "Longitude"});
     for (const Record& r : records) {
         const QStringList head{QString::number(r.id),
                                r.LocalTime().toString(Qt::ISODate),
@@ -218,7 +237,8 @@ struct Log::Impl {
         empty = false;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         if (!db.isValid())
-            throw LogError(Native(path) + QStringLiteral(": Qt's SQLite driver is missing (Debian: libqt6sql6-sqlite)"));
+            throw LogError(Native(path) +
+                           QStringLiteral(": Qt's SQLite driver is missing (Debian: libqt6sql6-sqlite)"));
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
                                  .arg(kBusyTimeoutMs)
@@ -254,7 +274,8 @@ struct Log::Impl {
         try {
             // Read again under the lock: another program may have created it.
             if (Value(QStringLiteral("PRAGMA user_version")).toInt() == 0) {
-                for (const QString& statement : QString::fromLatin1(kSchema).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                for (const QString& statement :
+                     QString::fromLatin1(kSchema).split(QLatin1Char(';'), Qt::SkipEmptyParts))
                     Run(statement);
                 Run(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
             }
@@ -277,7 +298,8 @@ struct Log::Impl {
         const QVariant id = Value(QStringLiteral("SELECT id FROM course_text WHERE sha256 = ?"), {sha});
         if (id.isValid())
             return id.toLongLong();
-        return Run(QStringLiteral("INSERT INTO course_text (sha256, header, points) VALUES (?, ?, ?)"), {sha, header, points})
+        return Run(QStringLiteral("INSERT INTO course_text (sha256, header, points) VALUES (?, ?, ?)"),
+                   {sha, header, points})
             .lastInsertId()
             .toLongLong();
     }
@@ -291,9 +313,18 @@ Log::~Log()
     delete d_;
 }
 
-bool Log::IsOpen() const { return !d_->connection.isEmpty(); }
-bool Log::IsReadOnly() const { return d_->readOnly; }
-void Log::Close() { d_->Disconnect(); }
+bool Log::IsOpen() const
+{
+    return !d_->connection.isEmpty();
+}
+bool Log::IsReadOnly() const
+{
+    return d_->readOnly;
+}
+void Log::Close()
+{
+    d_->Disconnect();
+}
 
 QString Log::MovedAsideName(const QString& path, QDate date)
 {
@@ -326,8 +357,9 @@ void Log::Open(const QString& path, Access access)
                 if (access == Access::ReadWrite) {
                     d_->Disconnect();
                     d_->Connect(path, true);
-                    notice_ = QStringLiteral("The race log %1 was written by a newer version of the program (schema %2); "
-                                             "it is opened read-only and nothing is added to it.")
+                    notice_ = QStringLiteral(
+                                  "The race log %1 was written by a newer version of the program (schema %2); "
+                                  "it is opened read-only and nothing is added to it.")
                                   .arg(Native(path))
                                   .arg(version);
                 }
@@ -435,16 +467,18 @@ qint64 Log::Add(const Record& r)
             const qint64 courseId = d_->CourseId(r);
             // A null QString binds as NULL; the log keeps it as an empty text.
             const qint64 id =
-                d_->Run(QStringLiteral("INSERT INTO record (utc_ms, utc_offset, day, calculated_ms, origin, wind, course,"
-                                       " course_path, course_id, reference, length, unit, format, latitude, longitude,"
-                                       " gps_source, buoys, grid) VALUES (?, ?, ?, ?, ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?,"
-                                       " coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), coalesce(?, ''),"
-                                       " coalesce(?, ''), ?, ?)"),
-                        {r.utcMs, r.utcOffset, r.LocalDay().toString(Qt::ISODate),
-                         r.calculatedAt.isValid() ? QVariant(r.calculatedAt.toMSecsSinceEpoch()) : QVariant(),
-                         QString::fromLatin1(OriginName(r.origin)), r.inputs.wind, r.inputs.course, r.coursePath, courseId,
-                         r.inputs.reference, r.inputs.length, r.distanceUnit, r.positionFormat, r.inputs.latitude,
-                         r.inputs.longitude, r.referenceFromGps, r.BuoyCount(), GridJson(r.grid)})
+                d_->Run(
+                      QStringLiteral("INSERT INTO record (utc_ms, utc_offset, day, calculated_ms, origin, wind, course,"
+                                     " course_path, course_id, reference, length, unit, format, latitude, longitude,"
+                                     " gps_source, buoys, grid) VALUES (?, ?, ?, ?, ?, coalesce(?, ''), coalesce(?, "
+                                     "''), coalesce(?, ''), ?,"
+                                     " coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), coalesce(?, ''),"
+                                     " coalesce(?, ''), ?, ?)"),
+                      {r.utcMs, r.utcOffset, r.LocalDay().toString(Qt::ISODate),
+                       r.calculatedAt.isValid() ? QVariant(r.calculatedAt.toMSecsSinceEpoch()) : QVariant(),
+                       QString::fromLatin1(OriginName(r.origin)), r.inputs.wind, r.inputs.course, r.coursePath,
+                       courseId, r.inputs.reference, r.inputs.length, r.distanceUnit, r.positionFormat,
+                       r.inputs.latitude, r.inputs.longitude, r.referenceFromGps, r.BuoyCount(), GridJson(r.grid)})
                     .lastInsertId()
                     .toLongLong();
             d_->Run(QStringLiteral("COMMIT"));
@@ -547,8 +581,9 @@ QList<Summary> Log::Summaries(QDate day) const
 {
     return Reading(path_, IsOpen(), d_->empty, [&] {
         QList<Summary> list;
-        QSqlQuery q = d_->Run(QString::fromLatin1(kSummaryColumns) + QStringLiteral("WHERE day = ? ORDER BY utc_ms DESC, id DESC"),
-                              {day.toString(Qt::ISODate)});
+        QSqlQuery q = d_->Run(
+            QString::fromLatin1(kSummaryColumns) + QStringLiteral("WHERE day = ? ORDER BY utc_ms DESC, id DESC"),
+            {day.toString(Qt::ISODate)});
         while (q.next())
             list << ReadSummary(q);
         return list;
@@ -569,8 +604,9 @@ QList<Record> Log::DayRecords(QDate day) const
 {
     return Reading(path_, IsOpen(), d_->empty, [&] {
         QList<Record> list;
-        QSqlQuery q = d_->Run(QString::fromLatin1(kRecordColumns) + QStringLiteral("WHERE r.day = ? ORDER BY r.utc_ms, r.id"),
-                              {day.toString(Qt::ISODate)});
+        QSqlQuery q =
+            d_->Run(QString::fromLatin1(kRecordColumns) + QStringLiteral("WHERE r.day = ? ORDER BY r.utc_ms, r.id"),
+                    {day.toString(Qt::ISODate)});
         while (q.next())
             list << ReadRecord(q, path_);
         return list;
@@ -584,8 +620,8 @@ int Log::DeleteBefore(QDate day)
     return Reading(path_, IsOpen(), d_->empty, [&] {
         d_->Begin();
         try {
-            const int count =
-                d_->Run(QStringLiteral("DELETE FROM record WHERE day < ?"), {day.toString(Qt::ISODate)}).numRowsAffected();
+            const int count = d_->Run(QStringLiteral("DELETE FROM record WHERE day < ?"), {day.toString(Qt::ISODate)})
+                                  .numRowsAffected();
             d_->Run(QStringLiteral("DELETE FROM course_text WHERE id NOT IN (SELECT course_id FROM record)"));
             d_->Run(QStringLiteral("COMMIT"));
             return count;

@@ -54,13 +54,13 @@ using Origin = calc::ShownResult::Origin;
 
 // One record of the log.
 struct Record {
-    qint64 id = 0;             // given by the log; 0 before it is added
+    qint64 id = 0;  // given by the log; 0 before it is added
     Origin origin = Origin::Calculate;
-    qint64 utcMs = 0;          // when it was recorded, ms since 1970 UTC
-    int utcOffset = 0;         // of the local time then, seconds east of UTC
-    QDateTime calculatedAt;    // UTC, of the calculation shown; invalid when unknown
+    qint64 utcMs = 0;        // when it was recorded, ms since 1970 UTC
+    int utcOffset = 0;       // of the local time then, seconds east of UTC
+    QDateTime calculatedAt;  // UTC, of the calculation shown; invalid when unknown
 
-    calc::InputTexts inputs;   // wind, course name, reference, length, latitude, longitude
+    calc::InputTexts inputs;  // wind, course name, reference, length, latitude, longitude
     QString coursePath;
     QStringList courseHeader;
     QStringList coursePoints;
@@ -68,7 +68,7 @@ struct Record {
     int positionFormat = 0;    // 0 "DD.MM,MMM", 1 "DD.MM.SS,S"
     QString referenceFromGps;  // empty: typed
 
-    calc::GridModel grid;      // row 0 the titles, row k buoy k
+    calc::GridModel grid;  // row 0 the titles, row k buoy k
 
     QDateTime Utc() const;
     QDateTime LocalTime() const;  // with its offset from UTC

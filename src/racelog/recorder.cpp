@@ -34,7 +34,8 @@ public:
             }
             const qint64 id = log_.Add(record);
             failing_ = false;
-            QMetaObject::invokeMethod(recorder_, [r = recorder_, id] { emit r->written(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                recorder_, [r = recorder_, id] { emit r->written(id); }, Qt::QueuedConnection);
         } catch (const LogError& e) {
             failing_ = true;
             // Opened again at the next record: the disk may have room by then.

@@ -28,7 +28,10 @@ struct Fault {
     QString what;
 };
 
-QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString Quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 bool HasControl(const QString& text)
 {
@@ -72,8 +75,8 @@ public:
         const QString text = Text(key);
         const qsizetype index = choices.indexOf(text);
         if (index < 0)
-            throw Fault{Name(key) + QLatin1Char(' ') + Quoted(text) + QStringLiteral(" is not ") +
-                        Quoted(choices[0]) + QStringLiteral(" or ") + Quoted(choices[1])};
+            throw Fault{Name(key) + QLatin1Char(' ') + Quoted(text) + QStringLiteral(" is not ") + Quoted(choices[0]) +
+                        QStringLiteral(" or ") + Quoted(choices[1])};
         return static_cast<int>(index);
     }
 
@@ -100,7 +103,10 @@ public:
     }
 
 private:
-    QString Name(const char* key) const { return path_.isEmpty() ? QLatin1String(key) : path_ + QLatin1Char('.') + QLatin1String(key); }
+    QString Name(const char* key) const
+    {
+        return path_.isEmpty() ? QLatin1String(key) : path_ + QLatin1Char('.') + QLatin1String(key);
+    }
 
     const QJsonObject& object_;
     QString path_;
@@ -199,7 +205,10 @@ Setup Parse(const QByteArray& bytes)
     return s;
 }
 
-QString Where(const QString& where) { return Quoted(where); }
+QString Where(const QString& where)
+{
+    return Quoted(where);
+}
 
 }  // namespace
 

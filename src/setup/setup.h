@@ -47,11 +47,11 @@ public:
 
 struct Setup {
     QString wind, reference, length, latitude, longitude;  // as typed
-    int unit = 0;    // of the length: 0 meters, 1 nautical miles
-    int format = 0;  // of the positions: 0 DD.MM,MMM X, 1 DD.MM.SS,S X
+    int unit = 0;                                          // of the length: 0 meters, 1 nautical miles
+    int format = 0;                                        // of the positions: 0 DD.MM,MMM X, 1 DD.MM.SS,S X
     QString courseName;
-    QString coursePath;          // as Setup.dat names it, maybe relative
-    course::CourseData course;   // the course's lines, a checked course
+    QString coursePath;         // as Setup.dat names it, maybe relative
+    course::CourseData course;  // the course's lines, a checked course
 
     friend bool operator==(const Setup&, const Setup&) = default;
 };

@@ -80,8 +80,8 @@ ShareCertificate MakeCertificate(const QList<QHostAddress>& addresses, QString* 
     X509_gmtime_adj(X509_getm_notAfter(x509.get()), 10L * 365 * 24 * 3600);
     X509_set_pubkey(x509.get(), key.get());
     X509_NAME* name = X509_get_subject_name(x509.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("GPS Kelvane share"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("GPS Kelvane share"),
+                               -1, -1, 0);
     X509_set_issuer_name(x509.get(), name);
 
     QByteArray san = "DNS:localhost";
@@ -90,8 +90,9 @@ ShareCertificate MakeCertificate(const QList<QHostAddress>& addresses, QString* 
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, x509.get(), x509.get(), nullptr, nullptr, 0);
-    for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, san}, std::pair{NID_basic_constraints, QByteArray("critical,CA:FALSE")},
-                                     std::pair{NID_ext_key_usage, QByteArray("serverAuth")}}) {
+    for (const auto& [nid, value] :
+         {std::pair{NID_subject_alt_name, san}, std::pair{NID_basic_constraints, QByteArray("critical,CA:FALSE")},
+          std::pair{NID_ext_key_usage, QByteArray("serverAuth")}}) {
         X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.constData());
         if (!ext)
             return fail(QStringLiteral("Cannot make the certificate's names"));

@@ -22,9 +22,12 @@ QJsonValue Number(const std::optional<double>& value)
 QString OriginName(calc::ShownResult::Origin origin)
 {
     switch (origin) {
-    case calc::ShownResult::Origin::Calculate: return QStringLiteral("calculate");
-    case calc::ShownResult::Origin::Undo: return QStringLiteral("undo");
-    case calc::ShownResult::Origin::None: break;
+    case calc::ShownResult::Origin::Calculate:
+        return QStringLiteral("calculate");
+    case calc::ShownResult::Origin::Undo:
+        return QStringLiteral("undo");
+    case calc::ShownResult::Origin::None:
+        break;
     }
     return QStringLiteral("none");
 }
@@ -103,18 +106,21 @@ QJsonObject PositionsObject(const calc::ShownResult& shown, std::optional<double
         b.insert(QStringLiteral("name"), now.names[k]);
         b.insert(QStringLiteral("latitude"), now.latitudes[k]);
         b.insert(QStringLiteral("longitude"), now.longitudes[k]);
-        b.insert(QStringLiteral("lat"), Number(k < shown.latitudes.size() ? std::optional(shown.latitudes[k]) : std::nullopt));
-        b.insert(QStringLiteral("lon"), Number(k < shown.longitudes.size() ? std::optional(shown.longitudes[k]) : std::nullopt));
+        b.insert(QStringLiteral("lat"),
+                 Number(k < shown.latitudes.size() ? std::optional(shown.latitudes[k]) : std::nullopt));
+        b.insert(QStringLiteral("lon"),
+                 Number(k < shown.longitudes.size() ? std::optional(shown.longitudes[k]) : std::nullopt));
         const bool isReference = !referenceSeen && now.names[k] == now.reference;
         referenceSeen = referenceSeen || isReference;
         b.insert(QStringLiteral("isReference"), isReference);
-        b.insert(QStringLiteral("fromReference"), MeasurementObject(bearings.fromReference.value(k).measurement, unit, variation));
+        b.insert(QStringLiteral("fromReference"),
+                 MeasurementObject(bearings.fromReference.value(k).measurement, unit, variation));
         if (before) {
             const geodesy::MaybeMeasurement& m = bearings.moves.value(k).measurement;
             QJsonObject move = MeasurementObject(m, 1, variation);
-            move.insert(QStringLiteral("text"), !m                   ? QStringLiteral("-")
-                                                : m->defined          ? MoveText(m->distanceMetres, m->trueBearingDeg)
-                                                                      : QStringLiteral("no move"));
+            move.insert(QStringLiteral("text"), !m           ? QStringLiteral("-")
+                                                : m->defined ? MoveText(m->distanceMetres, m->trueBearingDeg)
+                                                             : QStringLiteral("no move"));
             b.insert(QStringLiteral("move"), move);
         }
         buoys.append(b);
@@ -125,7 +131,8 @@ QJsonObject PositionsObject(const calc::ShownResult& shown, std::optional<double
 
 QByteArray PositionsJson(const calc::ShownResult& shown, std::optional<double> variation, bool compact)
 {
-    return QJsonDocument(PositionsObject(shown, variation)).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
+    return QJsonDocument(PositionsObject(shown, variation))
+        .toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
 }
 
 }  // namespace share

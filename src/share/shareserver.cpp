@@ -49,16 +49,35 @@ QByteArray StatusLine(int status)
 {
     const char* reason = "";
     switch (status) {
-    case 200: reason = "OK"; break;
-    case 301: reason = "Moved Permanently"; break;
-    case 403: reason = "Forbidden"; break;
-    case 404: reason = "Not Found"; break;
-    case 405: reason = "Method Not Allowed"; break;
-    case 408: reason = "Request Timeout"; break;
-    case 431: reason = "Request Header Fields Too Large"; break;
-    case 500: reason = "Internal Server Error"; break;
-    case 503: reason = "Service Unavailable"; break;
-    default: break;
+    case 200:
+        reason = "OK";
+        break;
+    case 301:
+        reason = "Moved Permanently";
+        break;
+    case 403:
+        reason = "Forbidden";
+        break;
+    case 404:
+        reason = "Not Found";
+        break;
+    case 405:
+        reason = "Method Not Allowed";
+        break;
+    case 408:
+        reason = "Request Timeout";
+        break;
+    case 431:
+        reason = "Request Header Fields Too Large";
+        break;
+    case 500:
+        reason = "Internal Server Error";
+        break;
+    case 503:
+        reason = "Service Unavailable";
+        break;
+    default:
+        break;
     }
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
 }
@@ -126,7 +145,10 @@ protected:
         owner_->Handle(request, socket);
         return true;
     }
-    void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override { Reply(socket, 404, {}, {}, {}, true); }
+    void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override
+    {
+        Reply(socket, 404, {}, {}, {}, true);
+    }
 
 private:
     ShareServer* owner_;
@@ -207,9 +229,15 @@ private:
     int open_ = 0;
 };
 
-ShareServer::ShareServer(QObject* parent) : QObject(parent) { Rebuild(); }
+ShareServer::ShareServer(QObject* parent) : QObject(parent)
+{
+    Rebuild();
+}
 
-ShareServer::~ShareServer() { Stop(); }
+ShareServer::~ShareServer()
+{
+    Stop();
+}
 
 bool ShareServer::Start(const ShareOptions& options, QString* error)
 {
@@ -225,9 +253,10 @@ bool ShareServer::Start(const ShareOptions& options, QString* error)
     if (!gate->listen(options.address, options.port)) {
         if (error) {
             const QString where = options.address.toString() + QLatin1Char(':') + QString::number(options.port);
-            *error = gate->serverError() == QAbstractSocket::AddressInUseError
-                         ? QStringLiteral("Port %1 is in use by another program; choose another port.").arg(options.port)
-                         : QStringLiteral("Cannot listen on %1: %2").arg(where, gate->errorString());
+            *error =
+                gate->serverError() == QAbstractSocket::AddressInUseError
+                    ? QStringLiteral("Port %1 is in use by another program; choose another port.").arg(options.port)
+                    : QStringLiteral("Cannot listen on %1: %2").arg(where, gate->errorString());
         }
         delete gate;
         delete http;
@@ -261,9 +290,15 @@ void ShareServer::Stop()
         emit LiveClientsChanged(0);
 }
 
-bool ShareServer::IsRunning() const { return http_ != nullptr; }
+bool ShareServer::IsRunning() const
+{
+    return http_ != nullptr;
+}
 
-quint16 ShareServer::Port() const { return gate_ ? gate_->serverPort() : 0; }
+quint16 ShareServer::Port() const
+{
+    return gate_ ? gate_->serverPort() : 0;
+}
 
 QString ShareServer::Url() const
 {
@@ -337,7 +372,8 @@ void ShareServer::Handle(const QHttpServerRequest& request, QTcpSocket* socket)
         Reply(socket, 200, "application/json", json_);
     } else if (rest == "events") {
         StartLive(socket);
-    } else if (rest == "positions.gpx" || rest == "positions.csv" || (rest.startsWith("buoy/") && rest.endsWith(".gpx"))) {
+    } else if (rest == "positions.gpx" || rest == "positions.csv" ||
+               (rest.startsWith("buoy/") && rest.endsWith(".gpx"))) {
         if (!shown_.IsShown()) {
             Reply(socket, 404, "text/plain; charset=utf-8", "no positions: the committee boat is calculating\n");
             return;

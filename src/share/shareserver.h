@@ -30,12 +30,12 @@ class QTcpSocket;
 namespace share {
 
 struct ShareLimits {
-    int maxLiveClients = 64;          // live links at once; one more gets 503 with the reason
-    int maxConnections = 160;         // connections of any kind at once
-    qint64 maxRequestBytes = 8192;    // a request (line and headers) longer than this gets 431
-    int idleMs = 30000;               // a connection that sends nothing this long is dropped
+    int maxLiveClients = 64;             // live links at once; one more gets 503 with the reason
+    int maxConnections = 160;            // connections of any kind at once
+    qint64 maxRequestBytes = 8192;       // a request (line and headers) longer than this gets 431
+    int idleMs = 30000;                  // a connection that sends nothing this long is dropped
     qint64 maxUnsentBytes = 256 * 1024;  // a live client holding more unsent bytes is dropped
-    int heartbeatMs = 15000;          // a comment line to every live client, so dead links show
+    int heartbeatMs = 15000;             // a comment line to every live client, so dead links show
 };
 
 struct ShareOptions {
@@ -99,8 +99,8 @@ private:
     QList<QPointer<QTcpSocket>> live_;
     calc::ShownResult shown_;
     std::optional<double> variation_;
-    QByteArray json_;       // the result as sent, indented
-    QByteArray event_;      // the same as one event of the live link
+    QByteArray json_;   // the result as sent, indented
+    QByteArray event_;  // the same as one event of the live link
     bool sendPending_ = false;
 };
 

@@ -52,8 +52,8 @@ Resources MakeResources(const calc::ShownResult& result)
             {QStringLiteral("type"), QStringLiteral("Race Mark")},
             {QStringLiteral("feature"),
              QJsonObject{{QStringLiteral("type"), QStringLiteral("Feature")},
-                         {QStringLiteral("geometry"),
-                          QJsonObject{{QStringLiteral("type"), QStringLiteral("Point")}, {QStringLiteral("coordinates"), point}}},
+                         {QStringLiteral("geometry"), QJsonObject{{QStringLiteral("type"), QStringLiteral("Point")},
+                                                                  {QStringLiteral("coordinates"), point}}},
                          {QStringLiteral("properties"), QJsonObject{}}}}};
         const QString id = StableId(QStringLiteral("waypoint"), course, name);
         out.waypoints.append({id, waypoint});
@@ -66,8 +66,8 @@ Resources MakeResources(const calc::ShownResult& result)
          QStringLiteral("%1, wind %2, length %3").arg(course, result.inputs.wind, result.inputs.length)},
         {QStringLiteral("feature"),
          QJsonObject{{QStringLiteral("type"), QStringLiteral("Feature")},
-                     {QStringLiteral("geometry"),
-                      QJsonObject{{QStringLiteral("type"), QStringLiteral("LineString")}, {QStringLiteral("coordinates"), line}}},
+                     {QStringLiteral("geometry"), QJsonObject{{QStringLiteral("type"), QStringLiteral("LineString")},
+                                                              {QStringLiteral("coordinates"), line}}},
                      {QStringLiteral("properties"), QJsonObject{{QStringLiteral("coordinatesMeta"), meta}}}}}};
     out.route = {StableId(QStringLiteral("route"), course, QString()), route};
     return out;
@@ -110,10 +110,13 @@ void MarksPublisher::Answered(QNetworkReply* reply, const QString& what)
     if (status == 401 || status == 403)
         refusals_ << QStringLiteral("%1: the server %2").arg(what, LoginNeeded());
     else if (status < 200 || status > 299)
-        refusals_ << QStringLiteral("%1: %2").arg(what, status ? QStringLiteral("refused (HTTP %1)").arg(status)
-                                                                : reply->errorString());
+        refusals_ << QStringLiteral("%1: %2").arg(
+            what, status ? QStringLiteral("refused (HTTP %1)").arg(status) : reply->errorString());
     if (--pending_ == 0) {
-        status_ = QStringLiteral("sent %1 waypoints and %2 route, deleted %3").arg(sentWaypoints_).arg(sentRoutes_).arg(deleted_);
+        status_ = QStringLiteral("sent %1 waypoints and %2 route, deleted %3")
+                      .arg(sentWaypoints_)
+                      .arg(sentRoutes_)
+                      .arg(deleted_);
         if (!refusals_.isEmpty())
             status_ += QStringLiteral("; %1 refused").arg(refusals_.size());
         emit Finished();
@@ -159,8 +162,9 @@ void MarksPublisher::Publish(const calc::ShownResult& result)
     for (const QString& path : gone) {
         ++deleted_;
         QNetworkReply* reply = Send("DELETE", path, {});
-        connect(reply, &QNetworkReply::finished, this,
-                [this, reply, path] { Answered(reply, QStringLiteral("deleting ") + path.section(QLatin1Char('/'), -2)); });
+        connect(reply, &QNetworkReply::finished, this, [this, reply, path] {
+            Answered(reply, QStringLiteral("deleting ") + path.section(QLatin1Char('/'), -2));
+        });
     }
 }
 

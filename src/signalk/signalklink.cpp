@@ -21,8 +21,12 @@ QString LoginNeeded()
 QUrl StreamUrl(const QByteArray& discovery)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(discovery);
-    const QJsonValue ws = doc.object().value(QLatin1String("endpoints")).toObject().value(QLatin1String("v1")).toObject().value(
-        QLatin1String("signalk-ws"));
+    const QJsonValue ws = doc.object()
+                              .value(QLatin1String("endpoints"))
+                              .toObject()
+                              .value(QLatin1String("v1"))
+                              .toObject()
+                              .value(QLatin1String("signalk-ws"));
     const QUrl url(ws.toString(), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("ws") && url.scheme() != QLatin1String("wss")) ||
         url.host().isEmpty())
@@ -126,15 +130,16 @@ void SignalKLink::OpenStream(const QUrl& streamUrl)
     connect(socket_, &QWebSocket::textMessageReceived, this,
             [this](const QString& message) { ReadMessage(message.toUtf8()); });
     connect(socket_, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray&) { ++counts_.binary; });
-    connect(socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        const QString why = socket_->errorString();
-        if (why.contains(QLatin1String("401")) || why.contains(QLatin1String("403")))
-            Fail(LoginNeeded());
-        else if (socket_->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-            Fail(QStringLiteral("sends messages larger than %1 bytes").arg(kMaxMessage));
-        else
-            Fail(QStringLiteral("stream: %1").arg(why));
-    });
+    connect(socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) {
+                const QString why = socket_->errorString();
+                if (why.contains(QLatin1String("401")) || why.contains(QLatin1String("403")))
+                    Fail(LoginNeeded());
+                else if (socket_->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+                    Fail(QStringLiteral("sends messages larger than %1 bytes").arg(kMaxMessage));
+                else
+                    Fail(QStringLiteral("stream: %1").arg(why));
+            });
     connect(socket_, &QWebSocket::disconnected, this, [this] {
         if (socket_->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
             ++counts_.overlong;
@@ -202,8 +207,8 @@ void SignalKLink::ReadMessage(const QByteArray& message)
             const QJsonObject position = value.toObject();
             const QJsonValue lat = position.value(QLatin1String("latitude"));
             const QJsonValue lon = position.value(QLatin1String("longitude"));
-            if (!lat.isDouble() || !lon.isDouble() || !std::isfinite(lat.toDouble()) || !std::isfinite(lon.toDouble()) ||
-                std::fabs(lat.toDouble()) > 90 || std::fabs(lon.toDouble()) > 180) {
+            if (!lat.isDouble() || !lon.isDouble() || !std::isfinite(lat.toDouble()) ||
+                !std::isfinite(lon.toDouble()) || std::fabs(lat.toDouble()) > 90 || std::fabs(lon.toDouble()) > 180) {
                 ++counts_.badReports;
                 continue;
             }

@@ -1,9 +1,9 @@
 #include "ui/addremoveform.h"
 
-#include "state/programstate.h"
 #include "course/setupfile.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "state/programstate.h"
 #include "ui/runtime.h"
 #include "ui/widgets.h"
 
@@ -38,10 +38,16 @@ const QString kCourseMask = QStringLiteral("*.crs");
 const QString kAllFilesMask = QStringLiteral("*.*");
 const QChar kSeparator = QLatin1Char('/');
 
-QString Quoted(const QString& path) { return QLatin1Char('"') + path; }
+QString Quoted(const QString& path)
+{
+    return QLatin1Char('"') + path;
+}
 
 // The file name without its directories.
-QString BareName(const QString& path) { return path.mid(path.lastIndexOf(kSeparator) + 1); }
+QString BareName(const QString& path)
+{
+    return path.mid(path.lastIndexOf(kSeparator) + 1);
+}
 
 // The extension from the last dot of the file name on ("" when it has none).
 QString Extension(const QString& fileName)
@@ -126,10 +132,11 @@ void TAddRemoveForm::OpenFileSystem()
     DirectoryListBox->setModel(DirectoryModel);
     for (int column = 1; column < DirectoryModel->columnCount(); ++column)
         DirectoryListBox->hideColumn(column);
-    connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!following_ && current.isValid())
-            Guarded([&] { SetDirectory(DirectoryModel->filePath(current)); });
-    });
+    connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!following_ && current.isValid())
+                    Guarded([&] { SetDirectory(DirectoryModel->filePath(current)); });
+            });
     // The model lists directories in the background: once the folders on the
     // way to the browsed one are in, the tree can bring it into view.
     // The model lists and sorts directories in the background, so rows move
@@ -233,26 +240,26 @@ void TAddRemoveForm::BuildLayout()
     BitBtn2->setDefault(true);
 
     // Each control is named by its label for screen readers.
-    const std::pair<QLabel*, QWidget*> labelled[] = {{Label1, DirectoryListBox}, {Label2, DriveComboBox}, {Label3, FileListBox},
-                                                     {Label5, FilenameEdit}, {Label4, FilterComboBox}, {Label6, InstalledFilesGrid}};
+    const std::pair<QLabel*, QWidget*> labelled[] = {{Label1, DirectoryListBox}, {Label2, DriveComboBox},
+                                                     {Label3, FileListBox},      {Label5, FilenameEdit},
+                                                     {Label4, FilterComboBox},   {Label6, InstalledFilesGrid}};
     for (const auto& [label, control] : labelled) {
         label->setBuddy(control);
         control->setAccessibleName(label->text().chopped(1));
     }
 
-    QWidget* order[] = {DirectoryListBox, DriveComboBox, FileListBox, FilenameEdit, FilterComboBox, InstalledFilesGrid, Add, Remove, BitBtn2};
+    QWidget* order[] = {DirectoryListBox,   DriveComboBox, FileListBox, FilenameEdit, FilterComboBox,
+                        InstalledFilesGrid, Add,           Remove,      BitBtn2};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
 
 void TAddRemoveForm::WireEvents()
 {
-    connect(DriveComboBox, &QComboBox::activated, this, [this](int index) {
-        Guarded([&] { SetDirectory(DriveComboBox->itemData(index).toString()); });
-    });
-    connect(FilterComboBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-        Guarded([&] { SetFileMask(FilterComboBox->itemData(index).toString()); });
-    });
+    connect(DriveComboBox, &QComboBox::activated, this,
+            [this](int index) { Guarded([&] { SetDirectory(DriveComboBox->itemData(index).toString()); }); });
+    connect(FilterComboBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { Guarded([&] { SetFileMask(FilterComboBox->itemData(index).toString()); }); });
     connect(FileListBox, &QListView::clicked, this, [this](const QModelIndex& index) {
         Guarded([&] {
             FilenameEdit->setText(FileModel->fileName(index));
@@ -260,7 +267,8 @@ void TAddRemoveForm::WireEvents()
         });
     });
     connect(FileListBox, &QListView::doubleClicked, this, [this] { Guarded([this] { AddClick(); }); });
-    connect(InstalledFilesGrid, &QTableWidget::cellClicked, this, [this] { Guarded([this] { InstalledFilesGridClick(); }); });
+    connect(InstalledFilesGrid, &QTableWidget::cellClicked, this,
+            [this] { Guarded([this] { InstalledFilesGridClick(); }); });
     connect(Add, &QPushButton::clicked, this, [this] { Guarded([this] { AddClick(); }); });
     connect(Remove, &QPushButton::clicked, this, [this] { Guarded([this] { RemoveClick(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
@@ -303,7 +311,8 @@ bool TAddRemoveForm::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     }
     auto* area = qobject_cast<QWidget*>(watched);
-    if (area && (area == InstalledFilesGrid->viewport() || area == InstalledFilesGrid->horizontalHeader()->viewport())) {
+    if (area &&
+        (area == InstalledFilesGrid->viewport() || area == InstalledFilesGrid->horizontalHeader()->viewport())) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint p = area->mapTo(InstalledFilesGrid, static_cast<QMouseEvent*>(event)->position().toPoint());
             Guarded([&] { InstalledFilesGridMouseMove(p.x(), p.y()); });
@@ -396,7 +405,8 @@ void TAddRemoveForm::AddClick()
     }
     // The course's name is its first line: a file without one cannot be listed.
     if (courseLines.isEmpty()) {
-        plat::Messages().ShowError(QStringLiteral("File ") + Quoted(path) + QStringLiteral("\" is empty and is not a coursefile"));
+        plat::Messages().ShowError(QStringLiteral("File ") + Quoted(path) +
+                                   QStringLiteral("\" is empty and is not a coursefile"));
         return;
     }
     setup << courseLines.front() << path;
@@ -404,7 +414,10 @@ void TAddRemoveForm::AddClick()
     FillInstalledGrid();
 }
 
-void TAddRemoveForm::RemoveClick() { RemoveCourse(SelectedGridRow()); }
+void TAddRemoveForm::RemoveClick()
+{
+    RemoveCourse(SelectedGridRow());
+}
 
 void TAddRemoveForm::InstalledFilesGridDblClick()
 {
@@ -454,10 +467,22 @@ void TAddRemoveForm::RemoveCourse(int row)
 // ---------------------------------------------------------------------------
 // The grid
 
-int TAddRemoveForm::GridRowCount() const { return ui::GridRowCount(InstalledFilesGrid); }
-void TAddRemoveForm::SetGridRowCount(int rows) { ui::SetGridRowCount(InstalledFilesGrid, rows); }
-QString TAddRemoveForm::GridCell(int column, int row) const { return ui::GridCell(InstalledFilesGrid, column, row); }
-void TAddRemoveForm::SetGridCell(int column, int row, const QString& text) { ui::SetGridCell(InstalledFilesGrid, column, row, text); }
+int TAddRemoveForm::GridRowCount() const
+{
+    return ui::GridRowCount(InstalledFilesGrid);
+}
+void TAddRemoveForm::SetGridRowCount(int rows)
+{
+    ui::SetGridRowCount(InstalledFilesGrid, rows);
+}
+QString TAddRemoveForm::GridCell(int column, int row) const
+{
+    return ui::GridCell(InstalledFilesGrid, column, row);
+}
+void TAddRemoveForm::SetGridCell(int column, int row, const QString& text)
+{
+    ui::SetGridCell(InstalledFilesGrid, column, row, text);
+}
 
 int TAddRemoveForm::GridRowAt(int x, int y) const
 {

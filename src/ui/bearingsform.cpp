@@ -2,8 +2,8 @@
 
 #include "calc/inputcheck.h"
 #include "calc/undo.h"
-#include "state/programstate.h"
 #include "platform/messages.h"
+#include "state/programstate.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
 #include "ui/widgets.h"
@@ -96,9 +96,8 @@ public:
     explicit BearingsTracker(TMainForm* main) : QObject(main), main_(main)
     {
         setObjectName(QStringLiteral("BearingsTracker"));
-        connect(main, &TMainForm::ShownResultChanged, this, [this](const calc::ShownResult& shown) {
-            Guarded([&] { Changed(shown); });
-        });
+        connect(main, &TMainForm::ShownResultChanged, this,
+                [this](const calc::ShownResult& shown) { Guarded([&] { Changed(shown); }); });
     }
 
     void Open()

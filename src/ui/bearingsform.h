@@ -68,7 +68,7 @@ private:
 
     std::optional<geodesy::Bearings> bearings_;
     TextTableModel* models_[3] = {};
-    int unit_ = 0;                 // the distance unit the tables were written in
+    int unit_ = 0;  // the distance unit the tables were written in
     bool unitCheckDue_ = false;
     std::optional<double> variation_;  // the variation last told by VariationChanged
     QMetaObject::Connection focusWatch_;

@@ -25,7 +25,10 @@ namespace ui {
 namespace {
 
 // Rows kept by the preview: at least a screenful, more when they are short.
-int RowsKept(int textsPerRow) { return std::max(64, 200000 / std::max(1, textsPerRow)); }
+int RowsKept(int textsPerRow)
+{
+    return std::max(64, 200000 / std::max(1, textsPerRow));
+}
 
 // Up to this many positions the columns are sized to every text, as a
 // table of texts would be; beyond it all take the widths of the first buoy's.
@@ -41,7 +44,10 @@ void CribSheetModel::SetSheet(const exports::CribSheet& sheet)
     endResetModel();
 }
 
-int CribSheetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : sheet_.RowCount(); }
+int CribSheetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : sheet_.RowCount();
+}
 
 int CribSheetModel::columnCount(const QModelIndex& parent) const
 {
@@ -209,7 +215,8 @@ void TCribSheetForm::SavePdfClick()
 {
     if (!range_.ok())
         return;
-    const QString path = AskFile(QStringLiteral("Save crib sheet as PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+    const QString path =
+        AskFile(QStringLiteral("Save crib sheet as PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (!path.isEmpty())
         SavePdfTo(path);
 }
@@ -218,7 +225,8 @@ void TCribSheetForm::SaveCsvClick()
 {
     if (!range_.ok())
         return;
-    const QString path = AskFile(QStringLiteral("Save crib sheet as CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
+    const QString path =
+        AskFile(QStringLiteral("Save crib sheet as CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
     if (!path.isEmpty())
         SaveCsvTo(path);
 }
@@ -227,7 +235,8 @@ void TCribSheetForm::SavePdfTo(const QString& path) const
 {
     exports::SheetInfo info = info_;
     info.wind = range_.Text();
-    WriteExportFile(path, [&](QIODevice& out) { exports::WriteCribSheetPdf(info, Sheet(), exports::LocalePageSize(), out); });
+    WriteExportFile(path,
+                    [&](QIODevice& out) { exports::WriteCribSheetPdf(info, Sheet(), exports::LocalePageSize(), out); });
 }
 
 void TCribSheetForm::SaveCsvTo(const QString& path) const

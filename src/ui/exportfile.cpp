@@ -1,8 +1,8 @@
 #include "ui/exportfile.h"
 
-#include "state/programstate.h"
 #include "course/setupfile.h"
 #include "platform/files.h"
+#include "state/programstate.h"
 
 #include <QDir>
 
@@ -13,7 +13,8 @@ namespace {
 void RefuseProgramFiles(const QString& path)
 {
     const state::ProgramState& s = state::State();
-    plat::RefuseSameFile(path, QDir(s.ProgramDir).filePath(course::kSetupFileName), QStringLiteral("the list of courses"));
+    plat::RefuseSameFile(path, QDir(s.ProgramDir).filePath(course::kSetupFileName),
+                         QStringLiteral("the list of courses"));
     for (const QString& course : s.CoursePaths)
         if (!course.isEmpty())
             plat::RefuseSameFile(path, QDir(s.ProgramDir).filePath(course), QStringLiteral("the course file"));

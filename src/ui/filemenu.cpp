@@ -1,6 +1,5 @@
 #include "ui/filemenu.h"
 
-#include "state/programstate.h"
 #include "course/course.h"
 #include "course/lengths.h"
 #include "export/degrees.h"
@@ -9,6 +8,7 @@
 #include "geo/position.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "state/programstate.h"
 #include "ui/cribsheetdialog.h"
 #include "ui/exportfile.h"
 #include "ui/mainform.h"
@@ -36,7 +36,10 @@ namespace {
 const QString kGpxFilter = QStringLiteral("GPX 1.1 (*.gpx)");
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
 
-QString Absolute(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+QString Absolute(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
 
 // A position refused for the file, told as a failure to write that file.
 [[noreturn]] void RefuseFile(const QString& path, const exports::ExportError& error)
@@ -83,7 +86,10 @@ FileMenu::FileMenu(TMainForm* form, QMenu* menu) : QObject(form), Menu(menu), fo
     grid_->installEventFilter(this);
 }
 
-FileMenu* FileMenu::Of(const TMainForm* form) { return form->findChild<FileMenu*>(QStringLiteral("FileMenu")); }
+FileMenu* FileMenu::Of(const TMainForm* form)
+{
+    return form->findChild<FileMenu*>(QStringLiteral("FileMenu"));
+}
 
 bool FileMenu::eventFilter(QObject* watched, QEvent* event)
 {
@@ -110,7 +116,8 @@ void FileMenu::UpdateCribSheet()
     const QWidget* fields[] = {form_->CourseEdit, form_->ReferenceEdit, form_->LengthEdit, form_->LattitudeEdit,
                                form_->LongtitudeEdit};
     const QString texts[] = {form_->CourseEdit->currentText(), form_->ReferenceEdit->currentText(),
-                             form_->LengthEdit->currentText(), form_->LattitudeEdit->text(), form_->LongtitudeEdit->text()};
+                             form_->LengthEdit->currentText(), form_->LattitudeEdit->text(),
+                             form_->LongtitudeEdit->text()};
     bool ready = state::State().Course.IsLoaded();
     for (int i = 0; i < 5 && ready; ++i)
         ready = !texts[i].isEmpty() && HasNormalColour(fields[i]);
@@ -208,7 +215,8 @@ void FileMenu::ExportPositionsClick()
     const QString path = dialog.selectedFiles().front();
     // The name's own suffix decides; without one, the chosen type.
     const QString suffix = QFileInfo(path).suffix().toLower();
-    const bool csv = suffix == QLatin1String("csv") || (suffix != QLatin1String("gpx") && dialog.selectedNameFilter() == kCsvFilter);
+    const bool csv =
+        suffix == QLatin1String("csv") || (suffix != QLatin1String("gpx") && dialog.selectedNameFilter() == kCsvFilter);
     ExportTo(path, csv);
 }
 
@@ -228,7 +236,9 @@ void FileMenu::PrintClick()
         return;
     const exports::ResultSheet sheet{Info(), form_->GridContents(), &state::State().Course};
     PrintPages(form_, {QStringLiteral("Buoy positions"), exports::LocalePageSize(), QMarginsF(15, 15, 15, 15),
-                       [&sheet](QPainter& painter, QPagedPaintDevice& device) { exports::PaintResultSheet(painter, device, sheet); }});
+                       [&sheet](QPainter& painter, QPagedPaintDevice& device) {
+                           exports::PaintResultSheet(painter, device, sheet);
+                       }});
 }
 
 void FileMenu::CribSheetClick()

@@ -9,9 +9,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,7 +144,8 @@ TGpsForm::TGpsForm(gps::Client* client, QWidget* parent) : QDialog(parent), clie
     NmeaOutLabel = new QLabel(this);
     NmeaOutLabel->setWordWrap(true);
     NmeaNames = new QTableWidget(0, 3, this);
-    NmeaNames->setHorizontalHeaderLabels({QStringLiteral("Buoy"), QStringLiteral("Sent as"), QStringLiteral("Changed")});
+    NmeaNames->setHorizontalHeaderLabels(
+        {QStringLiteral("Buoy"), QStringLiteral("Sent as"), QStringLiteral("Changed")});
     NmeaNames->horizontalHeader()->setStretchLastSection(true);
     NmeaNames->verticalHeader()->hide();
     NmeaNames->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -243,11 +244,21 @@ void TGpsForm::SetSource(const gps::SourceChoice& source)
     SerialDevice->setCurrentText(source.device);
     ChooseBaud(SerialBaud, source.baud);
     switch (source.kind) {
-    case gps::SourceKind::None: NoGps->setChecked(true); break;
-    case gps::SourceKind::Gpsd: Gpsd->setChecked(true); break;
-    case gps::SourceKind::NmeaTcp: NmeaTcp->setChecked(true); break;
-    case gps::SourceKind::NmeaSerial: NmeaSerial->setChecked(true); break;
-    case gps::SourceKind::SignalK: SignalK->setChecked(true); break;
+    case gps::SourceKind::None:
+        NoGps->setChecked(true);
+        break;
+    case gps::SourceKind::Gpsd:
+        Gpsd->setChecked(true);
+        break;
+    case gps::SourceKind::NmeaTcp:
+        NmeaTcp->setChecked(true);
+        break;
+    case gps::SourceKind::NmeaSerial:
+        NmeaSerial->setChecked(true);
+        break;
+    case gps::SourceKind::SignalK:
+        SignalK->setChecked(true);
+        break;
     }
     if (source.kind == gps::SourceKind::Gpsd) {
         GpsdHost->setText(source.host);
@@ -381,7 +392,8 @@ void TGpsForm::FitHeight()
         return;
     QLayout* grid = layout();
     grid->activate();
-    const int needed = grid->hasHeightForWidth() ? grid->totalHeightForWidth(width()) : grid->totalMinimumSize().height();
+    const int needed =
+        grid->hasHeightForWidth() ? grid->totalHeightForWidth(width()) : grid->totalMinimumSize().height();
     if (minimumHeight() != needed)
         setMinimumHeight(needed);
     if (height() < needed)
@@ -410,11 +422,12 @@ void TGpsForm::hideEvent(QHideEvent* event)
 QString CountersText(const gps::Client& client)
 {
     const gps::Counters c = client.Counts();
-    return QStringLiteral("%1 bad checksums\n%2 cut sentences\n%3 sentences with malformed coordinates\n"
-                          "%4 overlong lines\n%5 lines with binary bytes\n"
-                          "%6 fixes too far from the last\n%7 fixes held after a step of the receiver's clock\n"
-                          "%8 gpsd reports without a usable position\n"
-                          "%9 sentences or reports without a fix\n(%10 read)")
+    return QStringLiteral(
+               "%1 bad checksums\n%2 cut sentences\n%3 sentences with malformed coordinates\n"
+               "%4 overlong lines\n%5 lines with binary bytes\n"
+               "%6 fixes too far from the last\n%7 fixes held after a step of the receiver's clock\n"
+               "%8 gpsd reports without a usable position\n"
+               "%9 sentences or reports without a fix\n(%10 read)")
         .arg(c.badChecksum)
         .arg(c.cut)
         .arg(c.badCoordinates)

@@ -1,9 +1,9 @@
 #include "ui/gpsnavigation.h"
 
-#include "state/programstate.h"
 #include "gps/client.h"
 #include "gps/linkmaker.h"
 #include "platform/messages.h"
+#include "state/programstate.h"
 #include "ui/bearingsform.h"
 #include "ui/gpsform.h"
 #include "ui/mainform.h"
@@ -60,7 +60,8 @@ bool GpsNavigation::eventFilter(QObject* watched, QEvent* event)
         form_->removeEventFilter(this);
         // Counted from the end of that paint: the zero timer runs once the
         // whole window has been painted and flushed.
-        QTimer::singleShot(0, this, [this] { QTimer::singleShot(kStartAfterPaintMs, this, [this] { StartClient(); }); });
+        QTimer::singleShot(0, this,
+                           [this] { QTimer::singleShot(kStartAfterPaintMs, this, [this] { StartClient(); }); });
     }
     return QObject::eventFilter(watched, event);
 }

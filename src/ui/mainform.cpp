@@ -3,7 +3,6 @@
 #include "calc/calculation.h"
 #include "calc/inputcheck.h"
 #include "calc/undo.h"
-#include "state/programstate.h"
 #include "course/course.h"
 #include "course/lengths.h"
 #include "course/setupfile.h"
@@ -13,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "state/programstate.h"
 #include "ui/bearingsform.h"
 #include "ui/filemenu.h"
 #include "ui/gpsnavigation.h"
@@ -115,7 +115,10 @@ QFont TMainForm::WindowFont(int pixelSize)
     return font;
 }
 
-QWidget* TMainForm::Surface() const { return surface_; }
+QWidget* TMainForm::Surface() const
+{
+    return surface_;
+}
 
 void TMainForm::BuildLayout()
 {
@@ -178,8 +181,9 @@ void TMainForm::BuildLayout()
     Calculate->setGeometry(16, 312, 81, 33);
 
     // Each input is named by its label for screen readers; the label is its buddy.
-    const std::pair<QLabel*, QWidget*> labelled[] = {{Label1, WindEdit}, {Label2, CourseEdit}, {Label3, ReferenceEdit},
-                                                     {Lengthlabel, LengthEdit}, {Label6, LattitudeEdit}, {Label7, LongtitudeEdit}};
+    const std::pair<QLabel*, QWidget*> labelled[] = {{Label1, WindEdit},      {Label2, CourseEdit},
+                                                     {Label3, ReferenceEdit}, {Lengthlabel, LengthEdit},
+                                                     {Label6, LattitudeEdit}, {Label7, LongtitudeEdit}};
     for (const auto& [label, field] : labelled) {
         label->setBuddy(field);
         field->setAccessibleName(AccessibleCaption(label->text()));
@@ -189,7 +193,8 @@ void TMainForm::BuildLayout()
     ShowPositionPlaceholders();
 
     // Keyboard focus order.
-    QWidget* order[] = {WindEdit, CourseEdit, ReferenceEdit, LengthEdit, LattitudeEdit, LongtitudeEdit, Grid, Undo, Calculate};
+    QWidget* order[] = {WindEdit,       CourseEdit, ReferenceEdit, LengthEdit, LattitudeEdit,
+                        LongtitudeEdit, Grid,       Undo,          Calculate};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     for (QWidget* w : order)
@@ -222,7 +227,7 @@ void TMainForm::BuildMenu()
     new SetupFiles(this, file);  // the set-ups first, as in any desktop program
     auto* fileMenu = new FileMenu(this, file);
     new RaceLog(this, file, fileMenu->ExitSeparator);  // after the exports
-    new GpsNavigation(this, navigation);  // the GPS items first
+    new GpsNavigation(this, navigation);               // the GPS items first
     AttachBearingsWindow(this, navigation);
     AddShareAction(navigation, this);
 }
@@ -296,7 +301,9 @@ void TMainForm::FormActivate()
     } catch (const plat::Error& error) {
         // An unreadable or unwritable list would fail again at every
         // activation: say so once and end the program cleanly.
-        plat::Messages().ShowError(error.text() + QStringLiteral("\n\nGPS Kelvane cannot work without its list of installed courses and will close."));
+        plat::Messages().ShowError(
+            error.text() +
+            QStringLiteral("\n\nGPS Kelvane cannot work without its list of installed courses and will close."));
         activating_ = false;
         EndProgram(1);
         return;
@@ -308,7 +315,8 @@ void TMainForm::ReadSetupFile()
 {
     state::ProgramState& s = State();
     if (!course::SetupFileExists(s.ProgramDir)) {
-        plat::Messages().ShowError(QStringLiteral("File:") + course::SetupFilePath(s.ProgramDir) + QStringLiteral(" does not exist"));
+        plat::Messages().ShowError(QStringLiteral("File:") + course::SetupFilePath(s.ProgramDir) +
+                                   QStringLiteral(" does not exist"));
         EndProgram(0);
         return;
     }
@@ -325,7 +333,8 @@ void TMainForm::ReadSetupFile()
     }
     ClearComboItems(CourseEdit);
     course::RegenerateSetupFile(s.ProgramDir);
-    plat::Messages().ShowInfo(QStringLiteral("File: ") + course::SetupFilePath(s.ProgramDir) + QStringLiteral(" contains bad data.") +
+    plat::Messages().ShowInfo(QStringLiteral("File: ") + course::SetupFilePath(s.ProgramDir) +
+                              QStringLiteral(" contains bad data.") +
                               QStringLiteral(" A new blanck file has been generated"));
 }
 
@@ -348,8 +357,8 @@ calc::ShownResult TMainForm::ResultOnScreen(calc::ShownResult::Origin origin, co
     const state::ProgramState& s = State();
     calc::ShownResult shown;
     shown.origin = origin;
-    shown.inputs = {WindEdit->text(), CourseEdit->currentText(), ReferenceEdit->currentText(),
-                    LengthEdit->currentText(), LattitudeEdit->text(), LongtitudeEdit->text()};
+    shown.inputs = {WindEdit->text(),          CourseEdit->currentText(), ReferenceEdit->currentText(),
+                    LengthEdit->currentText(), LattitudeEdit->text(),     LongtitudeEdit->text()};
     if (s.Course.IsLoaded()) {
         shown.coursePath = coursePath_;
         shown.courseHeader = s.Course.CourseHeader;
@@ -365,12 +374,27 @@ calc::ShownResult TMainForm::ResultOnScreen(calc::ShownResult::Origin origin, co
     return shown;
 }
 
-void TMainForm::SetReferenceFromGps(const QString& source) { referenceFromGps_ = source; }
+void TMainForm::SetReferenceFromGps(const QString& source)
+{
+    referenceFromGps_ = source;
+}
 
-int TMainForm::GridRowCount() const { return ui::GridRowCount(Grid); }
-void TMainForm::SetGridRowCount(int rows) { ui::SetGridRowCount(Grid, rows); }
-QString TMainForm::GridCell(int column, int row) const { return ui::GridCell(Grid, column, row); }
-void TMainForm::SetGridCell(int column, int row, const QString& text) { ui::SetGridCell(Grid, column, row, text); }
+int TMainForm::GridRowCount() const
+{
+    return ui::GridRowCount(Grid);
+}
+void TMainForm::SetGridRowCount(int rows)
+{
+    ui::SetGridRowCount(Grid, rows);
+}
+QString TMainForm::GridCell(int column, int row) const
+{
+    return ui::GridCell(Grid, column, row);
+}
+void TMainForm::SetGridCell(int column, int row, const QString& text)
+{
+    ui::SetGridCell(Grid, column, row, text);
+}
 
 calc::GridModel TMainForm::GridContents() const
 {
@@ -474,13 +498,17 @@ void TMainForm::DrawCourseDiagram()
     surface_->update();
 }
 
-void TMainForm::ClearCourseDiagram() { surface_->update(); }
+void TMainForm::ClearCourseDiagram()
+{
+    surface_->update();
+}
 
 void TMainForm::FormPaint(QPainter& painter)
 {
     diagram::PainterCanvas canvas(painter, WindowFont());
     const diagram::FrameRect frame{Layout->x(), Layout->y(), Layout->width(), Layout->height()};
-    diagram::DiagramInput input{&State().Course, frame, CourseEdit->currentText(), ReferenceEdit->currentText(), WindEdit->text()};
+    diagram::DiagramInput input{&State().Course, frame, CourseEdit->currentText(), ReferenceEdit->currentText(),
+                                WindEdit->text()};
     if (const auto title = diagram::DrawCourseDiagram(canvas, input, true); title && CourseLabel->text() != *title)
         CourseLabel->setText(*title);
 }
@@ -621,20 +649,35 @@ void TMainForm::PositionEditExit(QLineEdit* edit, bool longitude)
     ShowLeaveCheck(edit, check);
 }
 
-void TMainForm::LattitudeEditChange() { PositionEditChange(LattitudeEdit, false); }
-void TMainForm::LattitudeEditExit() { PositionEditExit(LattitudeEdit, false); }
-void TMainForm::LongtitudeEditChange() { PositionEditChange(LongtitudeEdit, true); }
-void TMainForm::LongtitudeEditExit() { PositionEditExit(LongtitudeEdit, true); }
+void TMainForm::LattitudeEditChange()
+{
+    PositionEditChange(LattitudeEdit, false);
+}
+void TMainForm::LattitudeEditExit()
+{
+    PositionEditExit(LattitudeEdit, false);
+}
+void TMainForm::LongtitudeEditChange()
+{
+    PositionEditChange(LongtitudeEdit, true);
+}
+void TMainForm::LongtitudeEditExit()
+{
+    PositionEditExit(LongtitudeEdit, true);
+}
 
 // ---------------------------------------------------------------------------
 // Calculate and Undo
 
-void TMainForm::CalculateClick() { RunCalculation(); }
+void TMainForm::CalculateClick()
+{
+    RunCalculation();
+}
 
 bool TMainForm::InputsReady() const
 {
-    const QString texts[] = {WindEdit->text(), CourseEdit->currentText(), ReferenceEdit->currentText(),
-                             LengthEdit->currentText(), LattitudeEdit->text(), LongtitudeEdit->text()};
+    const QString texts[] = {WindEdit->text(),          CourseEdit->currentText(), ReferenceEdit->currentText(),
+                             LengthEdit->currentText(), LattitudeEdit->text(),     LongtitudeEdit->text()};
     const QWidget* fields[] = {WindEdit, CourseEdit, ReferenceEdit, LengthEdit, LattitudeEdit, LongtitudeEdit};
     for (int i = 0; i < 6; ++i)
         if (texts[i].isEmpty() || !HasNormalColour(fields[i]))
@@ -684,8 +727,8 @@ void TMainForm::RunCalculation()
 void TMainForm::TakeUndoSnapshot(const calc::GridModel& grid)
 {
     state::ProgramState& s = State();
-    const calc::InputTexts inputs{WindEdit->text(), CourseEdit->currentText(), ReferenceEdit->currentText(),
-                                  LengthEdit->currentText(), LattitudeEdit->text(), LongtitudeEdit->text()};
+    const calc::InputTexts inputs{WindEdit->text(),          CourseEdit->currentText(), ReferenceEdit->currentText(),
+                                  LengthEdit->currentText(), LattitudeEdit->text(),     LongtitudeEdit->text()};
     s.UndoSnapshot = calc::MakeUndoSnapshot(inputs, grid);
     s.SavedLatitude = s.RefLatitude;
     s.SavedLongitude = s.RefLongitude;
@@ -696,7 +739,7 @@ void TMainForm::UndoClick()
     state::ProgramState& s = State();
     const QStringList& snap = s.UndoSnapshot;
     const calc::InputTexts inputs = calc::SnapshotInputs(snap);
-    WindEdit->setText(inputs.wind);         // runs its change check
+    WindEdit->setText(inputs.wind);           // runs its change check
     SetComboText(CourseEdit, inputs.course);  // runs none
     LattitudeEdit->setText(inputs.latitude);
     LongtitudeEdit->setText(inputs.longitude);

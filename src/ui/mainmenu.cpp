@@ -3,9 +3,9 @@
 // chosen in it; the main window applies it to its own fields.
 #include "ui/mainform.h"
 
-#include "state/programstate.h"
 #include "course/setupfile.h"
 #include "geo/position.h"
+#include "state/programstate.h"
 #include "ui/aboutform.h"
 #include "ui/addremoveform.h"
 #include "ui/optionsform.h"
@@ -108,10 +108,19 @@ void TMainForm::AddRemoveClick()
     LengthEdit->setEnabled(false);
 }
 
-void TMainForm::ViewHelpClick() { OpenTextFile(QStringLiteral("help.txt"), this); }
+void TMainForm::ViewHelpClick()
+{
+    OpenTextFile(QStringLiteral("help.txt"), this);
+}
 
-void TMainForm::ViewReadmeClick() { OpenTextFile(QStringLiteral("readme.txt"), this); }
+void TMainForm::ViewReadmeClick()
+{
+    OpenTextFile(QStringLiteral("readme.txt"), this);
+}
 
-void TMainForm::ViewAboutClick() { AboutForm()->Open(); }
+void TMainForm::ViewAboutClick()
+{
+    AboutForm()->Open();
+}
 
 }  // namespace ui

@@ -35,7 +35,10 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
         items_.front()->setChecked(true);
 }
 
-int TRadioGroup::ItemIndex() const { return buttons_->checkedId(); }
+int TRadioGroup::ItemIndex() const
+{
+    return buttons_->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index)
 {
@@ -43,9 +46,15 @@ void TRadioGroup::SetItemIndex(int index)
         button->setChecked(true);
 }
 
-QRadioButton* TRadioGroup::Item(int index) const { return items_.value(index, nullptr); }
+QRadioButton* TRadioGroup::Item(int index) const
+{
+    return items_.value(index, nullptr);
+}
 
-int TRadioGroup::ItemCount() const { return static_cast<int>(items_.size()); }
+int TRadioGroup::ItemCount() const
+{
+    return static_cast<int>(items_.size());
+}
 
 TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent)
 {
@@ -55,9 +64,11 @@ TOptionsForm::TOptionsForm(QWidget* parent) : QDialog(parent)
     font.setPixelSize(13);
     setFont(font);
 
-    Position = new TRadioGroup(QStringLiteral("Position input in:"), {QStringLiteral("DD.MM,MMM"), QStringLiteral("DD.MM.SS,S")}, this);
+    Position = new TRadioGroup(QStringLiteral("Position input in:"),
+                               {QStringLiteral("DD.MM,MMM"), QStringLiteral("DD.MM.SS,S")}, this);
     Position->setGeometry(8, 8, 153, 65);
-    Distance = new TRadioGroup(QStringLiteral("Distance in:"), {QStringLiteral("Meters"), QStringLiteral("Nautical Miles")}, this);
+    Distance = new TRadioGroup(QStringLiteral("Distance in:"),
+                               {QStringLiteral("Meters"), QStringLiteral("Nautical Miles")}, this);
     Distance->setGeometry(8, 80, 153, 65);
 
     // Escape rejects the dialog, Enter presses the default button, and the

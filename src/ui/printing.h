@@ -40,7 +40,8 @@ public:
     virtual ~PrintInterface() = default;
     // Shows the dialog with `runModal`, prints; for CannotPrint also gives
     // the printer's name.
-    virtual PrintOutcome Print(QWidget* parent, const PrintJob& job, int (*runModal)(QDialog&), QString* printerName) = 0;
+    virtual PrintOutcome Print(QWidget* parent, const PrintJob& job, int (*runModal)(QDialog&),
+                               QString* printerName) = 0;
 };
 
 inline constexpr char kPrintModuleFileName[] = "kelvane-print.so";

@@ -12,7 +12,10 @@ std::function<bool(const QString&)> g_answer;
 
 }  // namespace
 
-void SetQuestionHook(std::function<bool(const QString&)> hook) { g_answer = std::move(hook); }
+void SetQuestionHook(std::function<bool(const QString&)> hook)
+{
+    g_answer = std::move(hook);
+}
 
 bool AskYesNo(QWidget* parent, const QString& title, const QString& text)
 {

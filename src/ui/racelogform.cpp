@@ -1,6 +1,5 @@
 #include "ui/racelogform.h"
 
-#include "state/programstate.h"
 #include "course/course.h"
 #include "export/sheet.h"
 #include "export/sheetinfo.h"
@@ -8,6 +7,7 @@
 #include "platform/messages.h"
 #include "racelog/recorder.h"
 #include "setup/setup.h"
+#include "state/programstate.h"
 #include "ui/exportfile.h"
 #include "ui/mainform.h"
 #include "ui/question.h"
@@ -49,7 +49,10 @@ std::unique_ptr<racelog::Log> OpenLogFile(const QString& path, racelog::Log::Acc
     return log;
 }
 
-course::CourseData CourseOf(const racelog::Record& record) { return {record.courseHeader, record.coursePoints}; }
+course::CourseData CourseOf(const racelog::Record& record)
+{
+    return {record.courseHeader, record.coursePoints};
+}
 
 setup::Setup SetupOf(const racelog::Record& record)
 {
@@ -79,7 +82,8 @@ exports::SheetInfo InfoOf(const racelog::Record& record)
     info.refLatitude = record.inputs.latitude;
     info.refLongitude = record.inputs.longitude;
     info.format = record.positionFormat;
-    info.time = record.calculatedAt.isValid() ? record.calculatedAt.toOffsetFromUtc(record.utcOffset) : record.LocalTime();
+    info.time =
+        record.calculatedAt.isValid() ? record.calculatedAt.toOffsetFromUtc(record.utcOffset) : record.LocalTime();
     return info;
 }
 
@@ -88,7 +92,8 @@ exports::SheetInfo InfoOf(const racelog::Record& record)
 // ---------------------------------------------------------------------------
 // The window
 
-TRaceLogForm::TRaceLogForm(TMainForm* form, const QString& logPath) : QWidget(form, Qt::Window), form_(form), path_(logPath)
+TRaceLogForm::TRaceLogForm(TMainForm* form, const QString& logPath)
+    : QWidget(form, Qt::Window), form_(form), path_(logPath)
 {
     setObjectName(QStringLiteral("RaceLogForm"));
     setWindowTitle(QStringLiteral("Race log"));
@@ -146,7 +151,8 @@ TRaceLogForm::TRaceLogForm(TMainForm* form, const QString& logPath) : QWidget(fo
     resize(860, 480);
 
     auto guard = [](auto handler) { return [handler] { Guarded(handler); }; };
-    connect(Records, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { Guarded([&] { ShowChosen(item); }); });
+    connect(Records, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { Guarded([&] { ShowChosen(item); }); });
     connect(UseSetup, &QPushButton::clicked, this, guard([this] { UseSetupClick(); }));
     connect(ExportCsv, &QPushButton::clicked, this, guard([this] { ExportCsvClick(); }));
     connect(ExportPdf, &QPushButton::clicked, this, guard([this] { ExportPdfClick(); }));
@@ -175,8 +181,9 @@ void TRaceLogForm::Reload()
             day->setFirstColumnSpanned(true);
             days.append(day);
         }
-        auto* item = new QTreeWidgetItem(day, {s.localTime.toString(QStringLiteral("HH:mm:ss")), s.course, s.wind, s.reference,
-                                               s.length + QLatin1Char(' ') + exports::UnitText(s.distanceUnit)});
+        auto* item =
+            new QTreeWidgetItem(day, {s.localTime.toString(QStringLiteral("HH:mm:ss")), s.course, s.wind, s.reference,
+                                      s.length + QLatin1Char(' ') + exports::UnitText(s.distanceUnit)});
         item->setData(0, kIdRole, s.id);
         item->setData(0, kDayRole, date);
         if (s.origin == racelog::Origin::Undo)
@@ -191,8 +198,10 @@ void TRaceLogForm::Reload()
         if (!days.isEmpty())
             days.front()->setExpanded(true);
     }
-    status_->setText(summaries.isEmpty() ? QStringLiteral("No records in %1").arg(QDir::toNativeSeparators(path_))
-                                         : QStringLiteral("%1 records in %2").arg(summaries.size()).arg(QDir::toNativeSeparators(path_)));
+    status_->setText(
+        summaries.isEmpty()
+            ? QStringLiteral("No records in %1").arg(QDir::toNativeSeparators(path_))
+            : QStringLiteral("%1 records in %2").arg(summaries.size()).arg(QDir::toNativeSeparators(path_)));
     if (!(keep != 0 && Choose(keep)))
         ShowChosen(Records->currentItem());
 }
@@ -250,7 +259,8 @@ void TRaceLogForm::UseSetupClick()
     if (!chosen_)
         return;
     const setup::Setup stored = SetupOf(*chosen_);
-    const QString source = QStringLiteral("the race log (record of %1)").arg(chosen_->LocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QString source = QStringLiteral("the race log (record of %1)")
+                               .arg(chosen_->LocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (const std::optional<QString> fault = setup::SetupFault(stored)) {
         plat::Messages().ShowError(QStringLiteral("Cannot use %1: %2").arg(source, *fault));
         return;
@@ -291,7 +301,8 @@ void TRaceLogForm::ExportCsvClick()
     const std::optional<QDate> day = ChosenDay();
     if (!day)
         return;
-    const QString path = AskFile(QStringLiteral("Export day as CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
+    const QString path =
+        AskFile(QStringLiteral("Export day as CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
     if (!path.isEmpty())
         ExportCsvTo(path, *day);
 }
@@ -301,7 +312,8 @@ void TRaceLogForm::ExportPdfClick()
     const std::optional<QDate> day = ChosenDay();
     if (!day)
         return;
-    const QString path = AskFile(QStringLiteral("Export day as PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+    const QString path =
+        AskFile(QStringLiteral("Export day as PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (!path.isEmpty())
         ExportPdfTo(path, *day);
 }
@@ -310,7 +322,8 @@ void TRaceLogForm::DeleteClick()
 {
     const QDate before = DeleteBefore->date();
     if (!AskYesNo(this, QStringLiteral("Race log"),
-                  QStringLiteral("Delete every record of the race log before %1? This cannot be undone.").arg(before.toString(Qt::ISODate))))
+                  QStringLiteral("Delete every record of the race log before %1? This cannot be undone.")
+                      .arg(before.toString(Qt::ISODate))))
         return;
     int deleted = 0;
     if (const auto log = OpenLogFile(path_, racelog::Log::Access::ReadWrite))
@@ -331,9 +344,15 @@ RaceLog::RaceLog(TMainForm* form, QMenu* menu, QAction* before) : QObject(form),
     connect(form, &TMainForm::ShownResultChanged, this, &RaceLog::Record);
 }
 
-RaceLog* RaceLog::Of(const TMainForm* form) { return form->findChild<RaceLog*>(QStringLiteral("RaceLog")); }
+RaceLog* RaceLog::Of(const TMainForm* form)
+{
+    return form->findChild<RaceLog*>(QStringLiteral("RaceLog"));
+}
 
-QString RaceLog::LogPath() const { return racelog::LogFilePath(state::State().ProgramDir); }
+QString RaceLog::LogPath() const
+{
+    return racelog::LogFilePath(state::State().ProgramDir);
+}
 
 void RaceLog::Record(const calc::ShownResult& shown)
 {

@@ -26,7 +26,10 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
 
 }  // namespace
 
-void SetModalClosedHook(std::function<void()> hook) { g_modalClosed = std::move(hook); }
+void SetModalClosedHook(std::function<void()> hook)
+{
+    g_modalClosed = std::move(hook);
+}
 
 void ModalClosed()
 {
@@ -78,7 +81,10 @@ void SetEndProgramHook(std::function<void(int)> hook)
     g_ended = false;
 }
 
-bool ProgramEnded() { return g_ended; }
+bool ProgramEnded()
+{
+    return g_ended;
+}
 
 void BoxMessages::ShowError(const QString& text)
 {

@@ -1,10 +1,10 @@
 #include "ui/setupfiles.h"
 
-#include "state/programstate.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "state/programstate.h"
 #include "ui/mainform.h"
 #include "ui/question.h"
 #include "ui/runtime.h"
@@ -28,7 +28,10 @@ namespace {
 const QString kRecentKey = QStringLiteral("setups/recent");
 const QString kSetupFilter = QStringLiteral("GPS Kelvane set-up (*.kvset)");
 
-QString Native(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
 
 // Why the set-up's course cannot be chosen from the installed list as it is
 // stored; empty when the installed course of that name holds its lines.
@@ -49,10 +52,11 @@ QString StoredCourseFault(const setup::Setup& stored, const QStringList& names, 
             return {};
         }
         if (fault.isEmpty())
-            fault = QStringLiteral("The course file \"%1\" of the course \"%2\" %3.")
-                        .arg(QDir::toNativeSeparators(setup::CourseFilePath(installed, s.ProgramDir)), stored.courseName,
-                             state == setup::CourseFileState::Missing ? QStringLiteral("is missing")
-                                                                      : QStringLiteral("holds other lines now"));
+            fault =
+                QStringLiteral("The course file \"%1\" of the course \"%2\" %3.")
+                    .arg(QDir::toNativeSeparators(setup::CourseFilePath(installed, s.ProgramDir)), stored.courseName,
+                         state == setup::CourseFileState::Missing ? QStringLiteral("is missing")
+                                                                  : QStringLiteral("holds other lines now"));
     }
     if (fault.isEmpty())
         fault = QStringLiteral("The course \"%1\" is not installed.").arg(stored.courseName);
@@ -80,7 +84,10 @@ SetupFiles::SetupFiles(TMainForm* form, QMenu* menu) : QObject(form), form_(form
     connect(menu, &QMenu::aboutToShow, this, &SetupFiles::FillRecent);
 }
 
-SetupFiles* SetupFiles::Of(const TMainForm* form) { return form->findChild<SetupFiles*>(QStringLiteral("SetupFiles")); }
+SetupFiles* SetupFiles::Of(const TMainForm* form)
+{
+    return form->findChild<SetupFiles*>(QStringLiteral("SetupFiles"));
+}
 
 QStringList SetupFiles::RecentFiles()
 {
@@ -104,8 +111,8 @@ void SetupFiles::FillRecent()
     const QStringList files = RecentFiles();
     for (int i = 0; i < files.size(); ++i) {
         // "&1 tuesday.kvset", the full name in the status line.
-        QAction* item = Recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName().replace(
-                                              QLatin1Char('&'), QStringLiteral("&&"))));
+        QAction* item = Recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+            QFileInfo(files[i]).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"))));
         item->setStatusTip(QDir::toNativeSeparators(files[i]));
         const QString path = files[i];
         connect(item, &QAction::triggered, this, [this, path] { Guarded([this, path] { OpenSetupFile(path); }); });
@@ -164,7 +171,8 @@ bool SetupFiles::Apply(const setup::Setup& setup, const QString& source)
     int index = -1;
     const QString fault = StoredCourseFault(setup, ComboItems(form_->CourseEdit), index);
     if (!fault.isEmpty() &&
-        !AskYesNo(form_, QStringLiteral("Course"), fault + QStringLiteral("\n\nCalculate with the course as stored in %1?").arg(source)))
+        !AskYesNo(form_, QStringLiteral("Course"),
+                  fault + QStringLiteral("\n\nCalculate with the course as stored in %1?").arg(source)))
         return false;
 
     // The options first: the texts below are read in the set-up's unit and format.
@@ -205,8 +213,8 @@ void SetupFiles::OpenSetupClick()
 
 void SetupFiles::SaveSetupClick()
 {
-    const QString path =
-        AskSaveFile(form_, QStringLiteral("SaveSetupDialog"), QStringLiteral("Save set-up"), kSetupFilter, setup::kSetupSuffix);
+    const QString path = AskSaveFile(form_, QStringLiteral("SaveSetupDialog"), QStringLiteral("Save set-up"),
+                                     kSetupFilter, setup::kSetupSuffix);
     if (!path.isEmpty())
         SaveSetupFile(path);
 }

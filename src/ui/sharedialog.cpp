@@ -103,9 +103,15 @@ TShareDialog::TShareDialog(QWidget* parent) : QWidget(parent, Qt::Window), serve
     ShowState();
 }
 
-void TShareDialog::Publish(const calc::ShownResult& shown) { server_->Publish(shown); }
+void TShareDialog::Publish(const calc::ShownResult& shown)
+{
+    server_->Publish(shown);
+}
 
-void TShareDialog::SetVariation(std::optional<double> eastDeg) { server_->SetVariation(eastDeg); }
+void TShareDialog::SetVariation(std::optional<double> eastDeg)
+{
+    server_->SetVariation(eastDeg);
+}
 
 void TShareDialog::SaveChoices()
 {
@@ -143,7 +149,7 @@ void TShareDialog::StartClick()
                                   share::Fingerprint(cert.certificate));
     }
     StatusLabel->setText(server_->Start(options, &error) ? QStringLiteral("Sharing: open this address on the phones.")
-                                                          : error);
+                                                         : error);
     ShowState();
 }
 

@@ -71,14 +71,20 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text)
 
 }  // namespace
 
-QString BearingText(double degrees) { return geodesy::BearingText(degrees) + QChar(0x00B0); }
+QString BearingText(double degrees)
+{
+    return geodesy::BearingText(degrees) + QChar(0x00B0);
+}
 
 QString DistanceText(double metres, int unit)
 {
     return unit == 1 ? Number(metres / 1852, 4) + QStringLiteral(" NM") : Number(metres, 1) + QStringLiteral(" m");
 }
 
-QString SpeedText(double metresPerSecond) { return Number(metresPerSecond * 3600 / 1852, 1) + QStringLiteral(" kn"); }
+QString SpeedText(double metresPerSecond)
+{
+    return Number(metresPerSecond * 3600 / 1852, 1) + QStringLiteral(" kn");
+}
 
 TSteerForm::TSteerForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -92,8 +98,8 @@ TSteerForm::TSteerForm(QWidget* parent) : QWidget(parent, Qt::Window)
     StatusLabel->setWordWrap(true);
     StatusLabel->setAccessibleDescription(QStringLiteral("GPS state"));
     Buoys = new QTableWidget(0, 4, this);
-    Buoys->setHorizontalHeaderLabels({QStringLiteral("Buoy"), QStringLiteral("Bearing (T)"), QStringLiteral("Bearing (Mag.)"),
-                                      QStringLiteral("Distance")});
+    Buoys->setHorizontalHeaderLabels({QStringLiteral("Buoy"), QStringLiteral("Bearing (T)"),
+                                      QStringLiteral("Bearing (Mag.)"), QStringLiteral("Distance")});
     Buoys->setAccessibleName(QStringLiteral("Buoys"));
     Buoys->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Buoys->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -147,7 +153,9 @@ void TSteerForm::FitColumns()
     const QHeaderView* header = Buoys->horizontalHeader();
     // A cell's text, its padding and the grid line.
     auto cell = [&](const QString& text) { return metrics.horizontalAdvance(text) + 2 * kCellPadding + 1; };
-    auto fit = [&](int column, const QString& widest) { return std::max(header->sectionSizeHint(column), cell(widest)); };
+    auto fit = [&](int column, const QString& widest) {
+        return std::max(header->sectionSizeHint(column), cell(widest));
+    };
 
     int name = header->sectionSizeHint(0);
     for (const SteerBuoy& buoy : buoys_)
@@ -237,8 +245,9 @@ void TSteerForm::Redraw()
         }
         const geodesy::Measurement leg = geodesy::Measure(fix_->lat, fix_->lon, buoys_[r].lat, buoys_[r].lon);
         const QString bearing = leg.defined ? BearingText(leg.trueBearingDeg) : QStringLiteral("-");
-        const QString magnetic =
-            leg.defined && variation ? BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, *variation)) : QString();
+        const QString magnetic = leg.defined && variation
+                                     ? BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, *variation))
+                                     : QString();
         const QString distance = DistanceText(leg.distanceMetres, unit);
         SetCell(Buoys, r, 1, bearing);
         SetCell(Buoys, r, 2, magnetic);

@@ -82,8 +82,8 @@ private:
 // Texts of the window, with the program's decimal separator. Distances
 // carry a decimal more than the bearings window's: close to a mark the crew
 // steers by the metre.
-QString BearingText(double degrees);                 // "123.4°" (geodesy::BearingText)
-QString DistanceText(double metres, int unit);       // "1234.5 m", "0.6666 NM"
-QString SpeedText(double metresPerSecond);           // "3.2 kn"
+QString BearingText(double degrees);            // "123.4°" (geodesy::BearingText)
+QString DistanceText(double metres, int unit);  // "1234.5 m", "0.6666 NM"
+QString SpeedText(double metresPerSecond);      // "3.2 kn"
 
 }  // namespace ui

@@ -1,7 +1,7 @@
 #include "ui/viewer.h"
 
-#include "state/programstate.h"
 #include "platform/files.h"
+#include "state/programstate.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -30,7 +30,8 @@ void SetDesktopOpener(DesktopOpener opener)
     Opener() = opener ? std::move(opener) : standard;
 }
 
-TViewerForm::TViewerForm(const QString& path, const QString& text, QWidget* parent) : QPlainTextEdit(parent), path_(path)
+TViewerForm::TViewerForm(const QString& path, const QString& text, QWidget* parent)
+    : QPlainTextEdit(parent), path_(path)
 {
     setObjectName(QStringLiteral("ViewerForm"));
     setWindowFlag(Qt::Window);

@@ -1,13 +1,13 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QCompleter>
-#include <QPalette>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -24,7 +24,10 @@ public:
     {
         Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return Icon().pixmap(size, mode, state); }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
         return Icon().pixmap(size, scale, mode, state);
@@ -33,7 +36,10 @@ public:
     {
         return Icon().actualSize(size, mode, state);
     }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return Icon().availableSizes(mode, state); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
     QIconEngine* clone() const override { return new DeferredIconEngine(load_); }
     QString key() const override { return QStringLiteral("KelvaneDeferredIcon"); }
 
@@ -106,9 +112,15 @@ void SetFieldColour(QWidget* field, const QColor& colour)
 void SetFieldValidity(QWidget* field, calc::Validity validity)
 {
     switch (validity) {
-    case calc::Validity::Normal: SetFieldColour(field, NormalFieldColour()); break;
-    case calc::Validity::Silver: SetFieldColour(field, kSilver); break;
-    case calc::Validity::Red: SetFieldColour(field, kRed); break;
+    case calc::Validity::Normal:
+        SetFieldColour(field, NormalFieldColour());
+        break;
+    case calc::Validity::Silver:
+        SetFieldColour(field, kSilver);
+        break;
+    case calc::Validity::Red:
+        SetFieldColour(field, kRed);
+        break;
     }
 }
 
@@ -201,9 +213,15 @@ void SetOkGlyph(QPushButton* button)
         button->setIcon(button->style()->standardIcon(QStyle::SP_DialogOkButton));
 }
 
-int GridRowCount(const QTableWidget* grid) { return grid->rowCount() + 1; }
+int GridRowCount(const QTableWidget* grid)
+{
+    return grid->rowCount() + 1;
+}
 
-void SetGridRowCount(QTableWidget* grid, int rows) { grid->setRowCount(std::max(rows - 1, 0)); }
+void SetGridRowCount(QTableWidget* grid, int rows)
+{
+    grid->setRowCount(std::max(rows - 1, 0));
+}
 
 QString GridCell(const QTableWidget* grid, int column, int row)
 {

@@ -16,8 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QStringList>
+#include <QTableWidget>
 #include <QValidator>
 
 namespace ui {

@@ -22,11 +22,11 @@ struct Point {
 inline course::CourseData MakeCourse(const QList<Point>& buoys, const QList<Point>& extras = {})
 {
     course::CourseData data;
-    data.CourseHeader = {QStringLiteral("Test course"), QStringLiteral("0"), QStringLiteral("0"),
-                         QStringLiteral("500"), QStringLiteral("250"), QStringLiteral("2000"),
-                         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("100"),
-                         QString::number(buoys.size()), QString::number(extras.size())};
+    data.CourseHeader = {QStringLiteral("Test course"), QStringLiteral("0"),           QStringLiteral("0"),
+                         QStringLiteral("500"),         QStringLiteral("250"),         QStringLiteral("2000"),
+                         QStringLiteral("0"),           QStringLiteral("0"),           QStringLiteral("0"),
+                         QStringLiteral("0"),           QStringLiteral("0"),           QStringLiteral("0"),
+                         QStringLiteral("100"),         QString::number(buoys.size()), QString::number(extras.size())};
     for (const QList<Point>* list : {&buoys, &extras})
         for (const Point& p : *list)
             data.CoursePoints << p.name << p.x << p.y << QStringLiteral("0") << QStringLiteral("0");

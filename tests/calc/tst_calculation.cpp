@@ -20,10 +20,16 @@ using geo::Real48;
 
 namespace {
 
-bool Same(Real48 a, Real48 b) { return a.ToBytes() == b.ToBytes(); }
+bool Same(Real48 a, Real48 b)
+{
+    return a.ToBytes() == b.ToBytes();
+}
 
 // The value of a scratch-list entry.
-double Entry(const QStringList& list, int i) { return static_cast<double>(plat::StrToFloat(list.at(i))); }
+double Entry(const QStringList& list, int i)
+{
+    return static_cast<double>(plat::StrToFloat(list.at(i)));
+}
 
 }  // namespace
 
@@ -59,15 +65,33 @@ void TestCalculation::positionsOfOneBuoy_data()
     QTest::addColumn<QString>("latitude");
     QTest::addColumn<QString>("longitude");
 
-    QTest::newRow("100 up, wind 0: one minute north") << "100" << "50" << 0 << 1.0 << 0.0 << "55.41,000 N" << "09.05,000 E";
-    QTest::newRow("100 up, wind 90: one mile east") << "100" << "50" << 90 << 0.0 << 1.0 << "55.40,000 N" << "09.06,773 E";
-    QTest::newRow("100 up, wind 180: one minute south") << "100" << "50" << 180 << -1.0 << 0.0 << "55.39,000 N" << "09.05,000 E";
-    QTest::newRow("100 up, wind 270: one mile west") << "100" << "50" << 270 << 0.0 << -1.0 << "55.40,000 N" << "09.03,227 E";
-    QTest::newRow("100 up, wind 360: one minute north") << "100" << "50" << 360 << 1.0 << 0.0 << "55.41,000 N" << "09.05,000 E";
-    QTest::newRow("100 up, wind 45") << "100" << "50" << 45 << std::sqrt(0.5) << std::sqrt(0.5) << "55.40,707 N" << "09.06,254 E";
-    QTest::newRow("3-4-5 vector, wind 0") << "130" << "110" << 0 << 0.4 << 0.3 << "55.40,400 N" << "09.05,532 E";
-    QTest::newRow("100 right, wind 0: one mile east") << "200" << "150" << 0 << 0.0 << 1.0 << "55.40,000 N" << "09.06,773 E";
-    QTest::newRow("fractional plane units") << "100" << "100,5" << 0 << 0.495 << 0.0 << "55.40,495 N" << "09.05,000 E";
+    QTest::newRow("100 up, wind 0: one minute north") << "100"
+                                                      << "50" << 0 << 1.0 << 0.0 << "55.41,000 N"
+                                                      << "09.05,000 E";
+    QTest::newRow("100 up, wind 90: one mile east") << "100"
+                                                    << "50" << 90 << 0.0 << 1.0 << "55.40,000 N"
+                                                    << "09.06,773 E";
+    QTest::newRow("100 up, wind 180: one minute south") << "100"
+                                                        << "50" << 180 << -1.0 << 0.0 << "55.39,000 N"
+                                                        << "09.05,000 E";
+    QTest::newRow("100 up, wind 270: one mile west") << "100"
+                                                     << "50" << 270 << 0.0 << -1.0 << "55.40,000 N"
+                                                     << "09.03,227 E";
+    QTest::newRow("100 up, wind 360: one minute north") << "100"
+                                                        << "50" << 360 << 1.0 << 0.0 << "55.41,000 N"
+                                                        << "09.05,000 E";
+    QTest::newRow("100 up, wind 45") << "100"
+                                     << "50" << 45 << std::sqrt(0.5) << std::sqrt(0.5) << "55.40,707 N"
+                                     << "09.06,254 E";
+    QTest::newRow("3-4-5 vector, wind 0") << "130"
+                                          << "110" << 0 << 0.4 << 0.3 << "55.40,400 N"
+                                          << "09.05,532 E";
+    QTest::newRow("100 right, wind 0: one mile east") << "200"
+                                                      << "150" << 0 << 0.0 << 1.0 << "55.40,000 N"
+                                                      << "09.06,773 E";
+    QTest::newRow("fractional plane units") << "100"
+                                            << "100,5" << 0 << 0.495 << 0.0 << "55.40,495 N"
+                                            << "09.05,000 E";
 }
 
 void TestCalculation::positionsOfOneBuoy()
@@ -190,11 +214,16 @@ void TestCalculation::bearingSumsPast360_data()
     QTest::addColumn<double>("bearing");
     QTest::addColumn<int>("eastSign");
 
-    QTest::newRow("270 + 89 stays 359") << "0" << "100" << 89 << 359.0 << -1;
-    QTest::newRow("270 + 90 is 360 and becomes 0") << "0" << "100" << 90 << 0.0 << 0;
-    QTest::newRow("270 + 100 wraps to 10") << "0" << "100" << 100 << 10.0 << 1;
-    QTest::newRow("323.13 + 36 stays 359.13, a small west offset") << "97" << "96" << 36 << 359.1301024 << -1;
-    QTest::newRow("323.13 + 37 wraps to 0.13, a small east offset") << "97" << "96" << 37 << 0.1301024 << 1;
+    QTest::newRow("270 + 89 stays 359") << "0"
+                                        << "100" << 89 << 359.0 << -1;
+    QTest::newRow("270 + 90 is 360 and becomes 0") << "0"
+                                                   << "100" << 90 << 0.0 << 0;
+    QTest::newRow("270 + 100 wraps to 10") << "0"
+                                           << "100" << 100 << 10.0 << 1;
+    QTest::newRow("323.13 + 36 stays 359.13, a small west offset") << "97"
+                                                                   << "96" << 36 << 359.1301024 << -1;
+    QTest::newRow("323.13 + 37 wraps to 0.13, a small east offset") << "97"
+                                                                    << "96" << 37 << 0.1301024 << 1;
 }
 
 void TestCalculation::bearingSumsPast360()
@@ -223,7 +252,8 @@ void TestCalculation::bearingSumsPast360()
 
 void TestCalculation::firstOfDuplicateNamesIsReference()
 {
-    const course::CourseData data = MakeCourse({{"Start", "100", "100"}, {"Mark", "100", "0"}, {"Start", "200", "100"}});
+    const course::CourseData data =
+        MakeCourse({{"Start", "100", "100"}, {"Mark", "100", "0"}, {"Start", "200", "100"}});
     const calc::CalcInput input = MakeInput(data, "Start", 0);
     calc::BuoyPositions positions;
     const calc::GridModel grid = calc::CalculateGrid(input, &positions);
@@ -286,12 +316,16 @@ void TestCalculation::errors_data()
     QTest::addColumn<QString>("message");
 
     const QString listError = QStringLiteral("List index out of bounds");
-    QTest::newRow("reference not in the course") << "Gone" << "" << false << false << listError;
-    QTest::newRow("reference differs in letter case") << "start" << "" << false << false << listError;
-    QTest::newRow("no course loaded") << "Start" << "" << true << false << listError;
-    QTest::newRow("coordinate not a number") << "Start" << "1,5" << false << false
-                                             << "'1,5' is not a valid floating point value";
-    QTest::newRow("fewer names than buoys") << "Start" << "" << false << true << listError;
+    QTest::newRow("reference not in the course") << "Gone"
+                                                 << "" << false << false << listError;
+    QTest::newRow("reference differs in letter case") << "start"
+                                                      << "" << false << false << listError;
+    QTest::newRow("no course loaded") << "Start"
+                                      << "" << true << false << listError;
+    QTest::newRow("coordinate not a number") << "Start"
+                                             << "1,5" << false << false << "'1,5' is not a valid floating point value";
+    QTest::newRow("fewer names than buoys") << "Start"
+                                            << "" << false << true << listError;
 }
 
 void TestCalculation::errors()

@@ -20,7 +20,10 @@ namespace {
 const QStringList kMeters = {"500", "750", "1000", "1250", "1500", "1750", "2000"};
 const QStringList kMiles = {"0.269", "0.404", "0.539", "0.674", "0.809", "0.944", "1.079"};
 
-bool Same(geo::Real48 a, geo::Real48 b) { return a.ToBytes() == b.ToBytes(); }
+bool Same(geo::Real48 a, geo::Real48 b)
+{
+    return a.ToBytes() == b.ToBytes();
+}
 
 }  // namespace
 
@@ -196,12 +199,12 @@ void TestInputCheck::positionMessages_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("181 latitude format 0") << "55.40,123N" << false << 0
-                                           << "Format: DD.MM,MMM X where X is N(orth) or S(outh)";
-    QTest::newRow("181 longitude format 0") << "9,05,120 E" << true << 0
-                                            << "Format: DD.MM,MMM X where X is E(ast) or W(est)";
-    QTest::newRow("181 latitude format 1") << "55.40,123 N" << false << 1
-                                           << "Format: DD.MM.SS,S X where X is N(orth) or S(outh)";
+    QTest::newRow("181 latitude format 0")
+        << "55.40,123N" << false << 0 << "Format: DD.MM,MMM X where X is N(orth) or S(outh)";
+    QTest::newRow("181 longitude format 0")
+        << "9,05,120 E" << true << 0 << "Format: DD.MM,MMM X where X is E(ast) or W(est)";
+    QTest::newRow("181 latitude format 1")
+        << "55.40,123 N" << false << 1 << "Format: DD.MM.SS,S X where X is N(orth) or S(outh)";
     QTest::newRow("181 longitude format 1") << "" << true << 1 << "Format: DD.MM.SS,S X where X is E(ast) or W(est)";
     QTest::newRow("182") << "55.40,123 X" << false << 0 << "Please specify N for North or S for South";
     QTest::newRow("183") << "55.40,123 N" << true << 0 << "Please specify E for East or W for West";
@@ -209,10 +212,10 @@ void TestInputCheck::positionMessages_data()
     QTest::newRow("184 longitude") << "180.00,000 E" << true << 0 << "Degress are out of range";
     QTest::newRow("185") << "89.60,000 N" << false << 0 << "Minutes are out of range";
     QTest::newRow("186") << "55.40.60,0 N" << false << 1 << "Seconds are out of range";
-    QTest::newRow("exactly 181 from an overlong fraction") << "179.59,61000 E" << true << 0
-                                                           << "Format: DD.MM,MMM X where X is E(ast) or W(est)";
-    QTest::newRow("above 186 from an overlong fraction") << "179.59,999999 E" << true << 0
-                                                         << "Format: DD.MM,MMM X where X is E(ast) or W(est)";
+    QTest::newRow("exactly 181 from an overlong fraction")
+        << "179.59,61000 E" << true << 0 << "Format: DD.MM,MMM X where X is E(ast) or W(est)";
+    QTest::newRow("above 186 from an overlong fraction")
+        << "179.59,999999 E" << true << 0 << "Format: DD.MM,MMM X where X is E(ast) or W(est)";
 }
 
 void TestInputCheck::positionMessages()
@@ -262,7 +265,8 @@ void TestInputCheck::choice()
 
 namespace {
 
-const course::CourseData kCourse = calctest::MakeCourse({{"Start", "100", "150"}, {"Windward", "100", "50"}}, {{"Boat", "0", "0"}});
+const course::CourseData kCourse =
+    calctest::MakeCourse({{"Start", "100", "150"}, {"Windward", "100", "50"}}, {{"Boat", "0", "0"}});
 
 calc::InputSet ValidSet()
 {
@@ -295,8 +299,8 @@ void TestInputCheck::inputSet_data()
         texts[i] = text;
         return texts;
     };
-    QTest::newRow("all wrong: the wind first") << QStringList{"x", "x", "x", "x", "x"} << 0 << 0
-                                               << "Must be a number between 0 and 360";
+    QTest::newRow("all wrong: the wind first")
+        << QStringList{"x", "x", "x", "x", "x"} << 0 << 0 << "Must be a number between 0 and 360";
     QTest::newRow("wind empty") << with(0, "") << 0 << 0 << missing;
     QTest::newRow("wind out of range") << with(0, "361") << 0 << 0 << "Must be between 0 and 360 degress";
     QTest::newRow("reference empty") << with(1, "") << 0 << 0 << missing;
@@ -308,10 +312,10 @@ void TestInputCheck::inputSet_data()
     QTest::newRow("length in miles against miles")
         << with(2, "1.1") << 1 << 0 << "Out of Range. Please chose between 0.269 and 1.079";
     QTest::newRow("latitude empty") << with(3, "") << 0 << 0 << missing;
-    QTest::newRow("latitude before the longitude") << QStringList{"0", "Start", "1852", "89.60,000 N", "x"} << 0 << 0
-                                                   << "Minutes are out of range";
-    QTest::newRow("latitude in the other format") << valid << 0 << 1
-                                                  << "Format: DD.MM.SS,S X where X is N(orth) or S(outh)";
+    QTest::newRow("latitude before the longitude")
+        << QStringList{"0", "Start", "1852", "89.60,000 N", "x"} << 0 << 0 << "Minutes are out of range";
+    QTest::newRow("latitude in the other format")
+        << valid << 0 << 1 << "Format: DD.MM.SS,S X where X is N(orth) or S(outh)";
     QTest::newRow("longitude empty") << with(4, "") << 0 << 0 << missing;
     QTest::newRow("longitude letter") << with(4, "009.05,000 N") << 0 << 0 << "Please specify E for East or W for West";
 }

@@ -16,8 +16,8 @@ calc::GridModel ThreeBuoyGrid()
     calc::GridModel grid;
     grid.SetRowCount(4);
     const QStringList titles = {"Name of Buoy", "Lattitude", "Longtitude"};
-    const QStringList cells = {"Start",    "55.40,123 N", "09.05,120 E", "Top", "55.41,123 N", "09.05,120 E",
-                               "Gate, B",  "55.40,500 N", "09.06,000 E"};
+    const QStringList cells = {"Start",       "55.40,123 N", "09.05,120 E", "Top",        "55.41,123 N",
+                               "09.05,120 E", "Gate, B",     "55.40,500 N", "09.06,000 E"};
     for (int c = 0; c < 3; ++c)
         grid.SetCell(c, 0, titles[c]);
     for (int i = 0; i < cells.size(); ++i)
@@ -41,9 +41,10 @@ private slots:
 void TestUndoSnapshot::linesOfThreeBuoys()
 {
     const QStringList lines = calc::MakeUndoSnapshot(SomeInputs(), ThreeBuoyGrid());
-    const QStringList expected = {"270",         "Triangle",    "Start",   "1000",        "55.40,123 N", "009.05,120 E",
-                                  "4",           "Start",       "55.40,123 N", "09.05,120 E", "Top",         "55.41,123 N",
-                                  "09.05,120 E", "Gate, B",     "55.40,500 N", "09.06,000 E"};
+    const QStringList expected = {"270",         "Triangle",     "Start",       "1000",
+                                  "55.40,123 N", "009.05,120 E", "4",           "Start",
+                                  "55.40,123 N", "09.05,120 E",  "Top",         "55.41,123 N",
+                                  "09.05,120 E", "Gate, B",      "55.40,500 N", "09.06,000 E"};
     QCOMPARE(lines.size(), 16);
     QCOMPARE(lines, expected);
 }
@@ -89,9 +90,10 @@ void TestUndoSnapshot::damagedRecords_data()
     const QString listError = QStringLiteral("List index out of bounds");
     QTest::newRow("empty record") << QStringList() << false << listError;
     QTest::newRow("no row count") << QStringList({"1", "2", "3", "4", "5", "6"}) << true << listError;
-    QTest::newRow("row count not a number") << QStringList({"1", "2", "3", "4", "5", "6", "x"}) << true
-                                            << "'x' is not a valid integer value";
-    QTest::newRow("a row missing") << QStringList({"1", "2", "3", "4", "5", "6", "3", "a", "b", "c"}) << true << listError;
+    QTest::newRow("row count not a number")
+        << QStringList({"1", "2", "3", "4", "5", "6", "x"}) << true << "'x' is not a valid integer value";
+    QTest::newRow("a row missing") << QStringList({"1", "2", "3", "4", "5", "6", "3", "a", "b", "c"}) << true
+                                   << listError;
     QTest::newRow("huge row count") << QStringList({"1", "2", "3", "4", "5", "6", "2000000000", "a", "b", "c"}) << true
                                     << listError;
 }

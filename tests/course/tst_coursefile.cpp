@@ -24,12 +24,24 @@ namespace {
 // lengths 500 to 2000 by 250, drawing scale 100.
 QStringList CourseLines(int extras = 0)
 {
-    QStringList lines{"Test course", "0", "1", "500", "250", "2000", "21", "20", "187", "34", "111", "116", "100", "2",
-                      QString::number(extras)};
-    lines << "Windward" << "93.5" << "14" << "97" << "9";
-    lines << "Leeward" << "93" << "104.25" << "97" << "96";
+    QStringList lines{"Test course", "0",   "1",   "500", "250",
+                      "2000",        "21",  "20",  "187", "34",
+                      "111",         "116", "100", "2",   QString::number(extras)};
+    lines << "Windward"
+          << "93.5"
+          << "14"
+          << "97"
+          << "9";
+    lines << "Leeward"
+          << "93"
+          << "104.25"
+          << "97"
+          << "96";
     for (int k = 0; k < extras; ++k)
-        lines << QStringLiteral("Extra %1").arg(k + 1) << "81" << "114" << "0" << "0";
+        lines << QStringLiteral("Extra %1").arg(k + 1) << "81"
+              << "114"
+              << "0"
+              << "0";
     return lines;
 }
 
@@ -44,7 +56,10 @@ QByteArray Join(const QStringList& lines, const QByteArray& lineEnd = "\r\n", bo
     return bytes;
 }
 
-QString Prefix(const QString& path) { return QStringLiteral("Coursefile: ") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()); }
+QString Prefix(const QString& path)
+{
+    return QStringLiteral("Coursefile: ") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
 
 }  // namespace
 
@@ -129,7 +144,9 @@ void TestCourseFile::sizeChecks_data()
     QTest::newRow("2 + 1 records in 30 lines loads") << CourseLines(1) << "";
     // 15 + 5 * 858993460 wraps around to 19 in 32 bits and would pass.
     QTest::newRow("counts whose line total overflows int: bad data")
-        << (QStringList(CourseLines().mid(0, 13)) << "858993460" << "0" << CourseLines().mid(15)) << " contains bad data";
+        << (QStringList(CourseLines().mid(0, 13)) << "858993460"
+                                                  << "0" << CourseLines().mid(15))
+        << " contains bad data";
 }
 
 void TestCourseFile::sizeChecks()
@@ -173,7 +190,9 @@ void TestCourseFile::lineEnds()
 
 void TestCourseFile::linesAfterTheLastRecordAreKept()
 {
-    const QStringList lines = QStringList(CourseLines()) << "" << "made by the club" << "  ";
+    const QStringList lines = QStringList(CourseLines()) << ""
+                                                         << "made by the club"
+                                                         << "  ";
     const course::CourseReadResult r = course::ReadCourseFile(Write("trailing.crs", Join(lines)));
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(r.data.CoursePoints.size(), 13);
@@ -210,7 +229,8 @@ void TestCourseFile::malformedFileRefused_data()
     QTest::newRow("shortest length not a whole number")
         << 0 << Edits{{3, "500m"}} << "line 4 (shortest length) is not a whole number: \"500m\"";
     QTest::newRow("length step 0") << 0 << Edits{{4, "0"}} << "line 5 (length step) is not greater than 0: \"0\"";
-    QTest::newRow("length step below 0") << 0 << Edits{{4, "-250"}} << "line 5 (length step) is not greater than 0: \"-250\"";
+    QTest::newRow("length step below 0") << 0 << Edits{{4, "-250"}}
+                                         << "line 5 (length step) is not greater than 0: \"-250\"";
     QTest::newRow("longest length not a whole number")
         << 0 << Edits{{5, "2e3"}} << "line 6 (longest length) is not a whole number: \"2e3\"";
     QTest::newRow("shortest length above the longest")
@@ -219,16 +239,16 @@ void TestCourseFile::malformedFileRefused_data()
     QTest::newRow("10001 lengths") << 0 << Edits{{3, "0"}, {4, "1"}, {5, "10000"}}
                                    << "lines 4 to 6 (lengths) offer more than 10000 lengths";
     // LengthMax - LengthMin wraps around in 32 bits.
-    QTest::newRow("length range wider than int")
-        << 0 << Edits{{3, "-2147483648"}, {4, "1"}, {5, "2147483647"}}
-        << "lines 4 to 6 (lengths) offer more than 10000 lengths";
+    QTest::newRow("length range wider than int") << 0 << Edits{{3, "-2147483648"}, {4, "1"}, {5, "2147483647"}}
+                                                 << "lines 4 to 6 (lengths) offer more than 10000 lengths";
     QTest::newRow("wind symbol x not a whole number")
         << 0 << Edits{{6, "21.5"}} << "line 7 (x of the wind symbol) is not a whole number: \"21.5\"";
     QTest::newRow("boat symbol y out of the int range")
         << 0 << Edits{{11, "2147483648"}} << "line 12 (y of the boat symbol) is not a whole number: \"2147483648\"";
-    QTest::newRow("drawing scale empty") << 0 << Edits{{12, ""}} << "line 13 (drawing scale) is not a whole number: \"\"";
-    QTest::newRow("buoy x not a number")
-        << 0 << Edits{{16, "abc"}} << "line 17 (x of buoy 1 \"Windward\") is not a number: \"abc\"";
+    QTest::newRow("drawing scale empty") << 0 << Edits{{12, ""}}
+                                         << "line 13 (drawing scale) is not a whole number: \"\"";
+    QTest::newRow("buoy x not a number") << 0 << Edits{{16, "abc"}}
+                                         << "line 17 (x of buoy 1 \"Windward\") is not a number: \"abc\"";
     QTest::newRow("buoy name holding a placeholder is quoted as it stands")
         << 0 << Edits{{15, "Mark %1"}, {16, "abc"}} << "line 17 (x of buoy 1 \"Mark %1\") is not a number: \"abc\"";
     QTest::newRow("buoy y with a comma where the separator is a point")
@@ -256,7 +276,8 @@ void TestCourseFile::malformedFileRefused_data()
     // 2000000 plane units at 2000 m (1.08 NM) are 21600 NM.
     QTest::newRow("buoys farther apart than half the Earth")
         << 0 << Edits{{12, "1"}, {21, "2000000"}}
-        << "the buoys lie too far apart: at the longest length (line 6) they would be more than 10800 nautical miles apart";
+        << "the buoys lie too far apart: at the longest length (line 6) they would be more than 10800 nautical miles "
+           "apart";
 }
 
 void TestCourseFile::malformedFileRefused()
@@ -282,7 +303,8 @@ void TestCourseFile::unusualButSoundFileLoads_data()
 
     QTest::newRow("exactly 10000 lengths") << 0 << Edits{{3, "1"}, {4, "1"}, {5, "10000"}};
     QTest::newRow("shortest length equal to the longest") << 0 << Edits{{3, "2000"}};
-    QTest::newRow("longest length at the top of int") << 0 << Edits{{3, "2147483600"}, {4, "100"}, {5, "2147483647"}, {21, "93.5"}, {22, "14"}};
+    QTest::newRow("longest length at the top of int")
+        << 0 << Edits{{3, "2147483600"}, {4, "100"}, {5, "2147483647"}, {21, "93.5"}, {22, "14"}};
     QTest::newRow("course line ending at an extra point") << 1 << Edits{{2, "2"}};
     QTest::newRow("no buoys, one extra point") << 1 << Edits{{13, "0"}, {1, "0"}, {2, "0"}};
     QTest::newRow("reals with sign and exponent") << 0 << Edits{{16, "+9.35E1"}, {17, " -14 "}};
@@ -316,7 +338,8 @@ void TestCourseFile::realsUseTheUserDecimalSeparator()
     const QString pointPath = Write("point.crs", Join(CourseLines()));
     const course::CourseReadResult point = course::ReadCourseFile(pointPath);
     QVERIFY(!point.ok);
-    QCOMPARE(point.message, Prefix(pointPath) + " contains bad data: line 17 (x of buoy 1 \"Windward\") is not a number: \"93.5\"");
+    QCOMPARE(point.message,
+             Prefix(pointPath) + " contains bad data: line 17 (x of buoy 1 \"Windward\") is not a number: \"93.5\"");
 }
 
 // The program runs with the C library's LC_NUMERIC taken from the user's

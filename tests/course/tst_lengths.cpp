@@ -48,14 +48,17 @@ void TestLengths::items_data()
     QTest::newRow("500 to 2000 by 250 in meters")
         << Header("500", "250", "2000") << 0 << QStringList{"500", "750", "1000", "1250", "1500", "1750", "2000"};
     QTest::newRow("500 to 2000 by 250 in nautical miles")
-        << Header("500", "250", "2000") << 1 << QStringList{"0.269", "0.404", "0.539", "0.674", "0.809", "0.944", "1.079"};
-    QTest::newRow("any unit but 0 is nautical miles") << Header("500", "250", "750") << 7 << QStringList{"0.269", "0.404"};
+        << Header("500", "250", "2000") << 1
+        << QStringList{"0.269", "0.404", "0.539", "0.674", "0.809", "0.944", "1.079"};
+    QTest::newRow("any unit but 0 is nautical miles")
+        << Header("500", "250", "750") << 7 << QStringList{"0.269", "0.404"};
     QTest::newRow("2000 never reached by steps of 400")
         << Header("500", "400", "2000") << 0 << QStringList{"500", "900", "1300", "1700"};
     QTest::newRow("steps of 400 in nautical miles")
         << Header("500", "400", "2000") << 1 << QStringList{"0.269", "0.485", "0.701", "0.917"};
     QTest::newRow("shortest equal to longest") << Header("1852", "100", "1852") << 0 << QStringList{"1852"};
-    QTest::newRow("shortest equal to longest in nautical miles") << Header("1852", "100", "1852") << 1 << QStringList{"1"};
+    QTest::newRow("shortest equal to longest in nautical miles")
+        << Header("1852", "100", "1852") << 1 << QStringList{"1"};
     QTest::newRow("shortest above longest offers nothing") << Header("3000", "100", "2000") << 0 << QStringList{};
     QTest::newRow("step 0 offers nothing instead of looping") << Header("500", "0", "2000") << 0 << QStringList{};
     QTest::newRow("step below 0 offers nothing") << Header("500", "-1", "2000") << 1 << QStringList{};
@@ -79,16 +82,25 @@ void TestLengths::nauticalMileItem_data()
     QTest::addColumn<QString>("item");
 
     // Stored as a Real48 before it is written: 1852 m gives exactly "1".
-    QTest::newRow("500") << "500" << "0.269";
-    QTest::newRow("1852") << "1852" << "1";
-    QTest::newRow("2000") << "2000" << "1.079";
-    QTest::newRow("2778") << "2778" << "1.5";
-    QTest::newRow("20000") << "20000" << "10.79";
-    QTest::newRow("100000") << "100000" << "53.99";
-    QTest::newRow("0") << "0" << "0";
-    QTest::newRow("1 m is still written without exponent") << "1" << "0.000";
+    QTest::newRow("500") << "500"
+                         << "0.269";
+    QTest::newRow("1852") << "1852"
+                          << "1";
+    QTest::newRow("2000") << "2000"
+                          << "1.079";
+    QTest::newRow("2778") << "2778"
+                          << "1.5";
+    QTest::newRow("20000") << "20000"
+                           << "10.79";
+    QTest::newRow("100000") << "100000"
+                            << "53.99";
+    QTest::newRow("0") << "0"
+                       << "0";
+    QTest::newRow("1 m is still written without exponent") << "1"
+                                                           << "0.000";
     // A cut to 5 characters would show "10799", a tenth of the length.
-    QTest::newRow("whole part longer than 5 characters is kept") << "200000000" << "107991";
+    QTest::newRow("whole part longer than 5 characters is kept") << "200000000"
+                                                                 << "107991";
 }
 
 void TestLengths::nauticalMileItem()
@@ -135,8 +147,7 @@ void TestLengths::carry_data()
     QTest::newRow("a length beyond the int range ends at the last item") << course << "1e10" << 0 << "2000";
     QTest::newRow("a length far below the int range ends at the first item") << course << "-1e10" << 0 << "500";
     // 0.01 m is 5.4E-6 NM: cut to 5 characters the exponent form would read 5.399.
-    QTest::newRow("a tiny meter length keeps its magnitude")
-        << Header("0", "250", "20000") << "0.01" << 1 << "0.000";
+    QTest::newRow("a tiny meter length keeps its magnitude") << Header("0", "250", "20000") << "0.01" << 1 << "0.000";
     QTest::newRow("a tiny negative meter length keeps its magnitude")
         << Header("-500", "250", "20000") << "-0.01" << 1 << "-0.00";
     // 200000000 m is 107991 NM, beyond the last item of 99882 NM; "10799"
@@ -170,7 +181,8 @@ void TestLengths::commaSeparator()
     QCOMPARE(course::LengthItems(Header("2778", "1", "2778"), 1), QStringList{"1,5"});
     QCOMPARE(course::CarryLengthText("1000", 1, nm), QStringLiteral("0,539"));
     QCOMPARE(course::CarryLengthText("0,539", 0, course::LengthItems(header, 0)), QStringLiteral("998"));
-    QCOMPARE(course::CarryLengthText("0,01", 1, course::LengthItems(Header("0", "250", "2000"), 1)), QStringLiteral("0,000"));
+    QCOMPARE(course::CarryLengthText("0,01", 1, course::LengthItems(Header("0", "250", "2000"), 1)),
+             QStringLiteral("0,000"));
     QVERIFY_THROWS_EXCEPTION(plat::ConvertError, course::CarryLengthText("0.539", 0, course::LengthItems(header, 0)));
 }
 

@@ -12,13 +12,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -132,8 +132,9 @@ void TestSetupFaults::init()
     temp_ = std::make_unique<QTemporaryDir>();
     QVERIFY(temp_->isValid());
     // Readable by the unprivileged child, writable by its owner only.
-    QVERIFY(QFile::setPermissions(temp_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(temp_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                     QFile::ExeOther));
     program_ = temp_->filePath(QStringLiteral("program"));
     QVERIFY(QDir().mkdir(program_));
 }
@@ -155,7 +156,8 @@ TestSetupFaults::ChildRun TestSetupFaults::RunAsNobody() const
         return {ChildRun::NotNeeded, {}};
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (setpriv.isEmpty())
-        return {ChildRun::Skipped, QStringLiteral("running as root without setpriv: cannot run the check as an unprivileged user")};
+        return {ChildRun::Skipped,
+                QStringLiteral("running as root without setpriv: cannot run the check as an unprivileged user")};
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildDirVariable), program_);
@@ -166,17 +168,21 @@ TestSetupFaults::ChildRun TestSetupFaults::RunAsNobody() const
     child.start(setpriv, {QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
                           QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(), test});
     if (!child.waitForStarted())
-        return {ChildRun::Skipped, QStringLiteral("running as root, and setpriv could not be started: %1").arg(child.errorString())};
+        return {ChildRun::Skipped,
+                QStringLiteral("running as root, and setpriv could not be started: %1").arg(child.errorString())};
     if (!child.waitForFinished(120000)) {
         child.kill();
         child.waitForFinished();
-        return {ChildRun::Failed, QStringLiteral("did not finish in two minutes:\n") + QString::fromLocal8Bit(child.readAll())};
+        return {ChildRun::Failed,
+                QStringLiteral("did not finish in two minutes:\n") + QString::fromLocal8Bit(child.readAll())};
     }
     const QString output = QString::fromLocal8Bit(child.readAll());
     // setpriv itself refused (no right to change the user, e.g. in a restricted container).
-    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() != 0 && output.startsWith(QStringLiteral("setpriv:")))
-        return {ChildRun::Skipped,
-                QStringLiteral("running as root, and setpriv cannot change to user %1: %2").arg(kNobody).arg(output.trimmed())};
+    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() != 0 &&
+        output.startsWith(QStringLiteral("setpriv:")))
+        return {ChildRun::Skipped, QStringLiteral("running as root, and setpriv cannot change to user %1: %2")
+                                       .arg(kNobody)
+                                       .arg(output.trimmed())};
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
         return {ChildRun::Passed, output};
     return {ChildRun::Failed, output};
@@ -207,7 +213,8 @@ void TestSetupFaults::unwritableSetupKeepsTheOldFile()
         if (child.state == ChildRun::Skipped)
             QSKIP(qPrintable(child.text));
         if (child.state != ChildRun::NotNeeded) {
-            QVERIFY2(child.state == ChildRun::Passed, qPrintable(QStringLiteral("as user %1:\n%2").arg(kNobody).arg(child.text)));
+            QVERIFY2(child.state == ChildRun::Passed,
+                     qPrintable(QStringLiteral("as user %1:\n%2").arg(kNobody).arg(child.text)));
             return;
         }
     }
@@ -218,7 +225,8 @@ void TestSetupFaults::unwritableSetupKeepsTheOldFile()
             course::WriteSetupLines(program_, lines);
             QFAIL("the write was reported as done");
         } catch (const plat::FileError& error) {
-            QVERIFY2(error.text().contains(QLatin1Char('"') + nativeSetup + QLatin1Char('"')), qPrintable(error.text()));
+            QVERIFY2(error.text().contains(QLatin1Char('"') + nativeSetup + QLatin1Char('"')),
+                     qPrintable(error.text()));
         }
     }
     QVERIFY_THROWS_EXCEPTION(plat::FileError, course::RegenerateSetupFile(program_));
@@ -311,8 +319,8 @@ void TestSetupFaults::killedWriterLeavesOldOrNewList()
     const qsizetype left = temporaries();
     course::WriteSetupLines(program_, OldList());
     QCOMPARE(temporaries(), 0);
-    qInfo("%d kills, %lld us per write: old list %d times, new list %d times, %lld temporary files left and cleared", kKills,
-          static_cast<long long>(writeMicroseconds), sawOld, sawNew, static_cast<long long>(left));
+    qInfo("%d kills, %lld us per write: old list %d times, new list %d times, %lld temporary files left and cleared",
+          kKills, static_cast<long long>(writeMicroseconds), sawOld, sawNew, static_cast<long long>(left));
 }
 
 int main(int argc, char** argv)

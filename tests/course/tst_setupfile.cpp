@@ -89,7 +89,8 @@ void TestSetupFile::cleanup()
 
 void TestSetupFile::readsPairsInFileOrder()
 {
-    WriteBytes(Setup(), "[SetupFile. DO NOT EDIT]\nOlympic\n/courses/olympic.crs\r\nTrapezoid\r/courses/trapezoid.crs\r\n");
+    WriteBytes(Setup(),
+               "[SetupFile. DO NOT EDIT]\nOlympic\n/courses/olympic.crs\r\nTrapezoid\r/courses/trapezoid.crs\r\n");
     const QStringList lines = course::ReadSetupLines(program_->path());
     QVERIFY(course::HasSetupHeader(lines));
     const QList<course::InstalledCourse> courses = course::InstalledCourses(lines);
@@ -119,7 +120,8 @@ void TestSetupFile::everyAccessEntersTheProgramDirectory()
     QCOMPARE(current(), program);
 
     QDir::setCurrent(elsewhere_->path());
-    QCOMPARE(course::SetupFilePath(program_->path()), QDir::toNativeSeparators(QDir(program).absoluteFilePath("Setup.dat")));
+    QCOMPARE(course::SetupFilePath(program_->path()),
+             QDir::toNativeSeparators(QDir(program).absoluteFilePath("Setup.dat")));
     QCOMPARE(current(), program);
 
     QDir::setCurrent(elsewhere_->path());
@@ -150,7 +152,8 @@ void TestSetupFile::existence()
         course::ReadSetupLines(program_->path());
         QFAIL("a directory was read as a list");
     } catch (const plat::FileError& error) {
-        QVERIFY2(error.text().contains(QDir::toNativeSeparators(Setup()) + "\": it is a directory"), qPrintable(error.text()));
+        QVERIFY2(error.text().contains(QDir::toNativeSeparators(Setup()) + "\": it is a directory"),
+                 qPrintable(error.text()));
     }
     QVERIFY(QDir(program_->path()).rmdir("Setup.dat"));
     WriteBytes(Setup(), "");
@@ -184,7 +187,8 @@ void TestSetupFile::installedCourses_data()
     QTest::addColumn<QStringList>("names");
     QTest::newRow("header only") << QStringList{kHeader} << QStringList{};
     QTest::newRow("name without its path is ignored") << QStringList{kHeader, "A"} << QStringList{};
-    QTest::newRow("two pairs and a stray name") << QStringList{kHeader, "A", "/a", "B", "/b", "C"} << QStringList{"A", "B"};
+    QTest::newRow("two pairs and a stray name")
+        << QStringList{kHeader, "A", "/a", "B", "/b", "C"} << QStringList{"A", "B"};
     QTest::newRow("equal names are both listed") << QStringList{kHeader, "A", "/a", "A", "/b"} << QStringList{"A", "A"};
 }
 
@@ -218,7 +222,8 @@ void TestSetupFile::regenerateKeepsTheOldListAsBackup()
     course::RegenerateSetupFile(program_->path());
     QCOMPARE(ReadBytes(Setup()), header.toLatin1());
     QCOMPARE(backups().second, (QList<QByteArray>{old, "an older backup\n"}));
-    QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Setup.dat", "Setup.dat.bak", "Setup.dat.bak.1"}));
+    QCOMPARE(QDir(program_->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"Setup.dat", "Setup.dat.bak", "Setup.dat.bak.1"}));
 
     // The same damaged list again makes no second copy of it.
     WriteBytes(Setup(), old);
@@ -289,8 +294,8 @@ void TestSetupFile::removeCourse_data()
     QTest::newRow("the header line is never matched") << two << kHeader << two;
     QTest::newRow("only the first of two equal names")
         << QStringList{kHeader, "A", "/1.crs", "A", "/2.crs"} << "a" << QStringList{kHeader, "A", "/2.crs"};
-    QTest::newRow("a stray last name goes alone") << QStringList{kHeader, "A", "/1.crs", "B"} << "b"
-                                                  << QStringList{kHeader, "A", "/1.crs"};
+    QTest::newRow("a stray last name goes alone")
+        << QStringList{kHeader, "A", "/1.crs", "B"} << "b" << QStringList{kHeader, "A", "/1.crs"};
 }
 
 void TestSetupFile::removeCourse()
@@ -334,7 +339,8 @@ void TestSetupFile::saveRemovesStaleTemporaries()
 {
     const QStringList stale{"Setup.dat.AbCdEf", "Setup.dat.uUZQGi"};
     const QStringList staleBackups{"Setup.dat.bak.QwErTy"};
-    const QStringList kept{"Other.dat.AbCdEf", "Setup.dat.AbCdE", "Setup.dat.AbCdEfG", "Setup.dat.Ab1dEf", "Setup.dat.bak.1"};
+    const QStringList kept{"Other.dat.AbCdEf", "Setup.dat.AbCdE", "Setup.dat.AbCdEfG", "Setup.dat.Ab1dEf",
+                           "Setup.dat.bak.1"};
     for (const QString& name : stale + staleBackups + kept)
         WriteBytes(program_->filePath(name), "[SetupFile. DO NOT EDIT]\r\n");
     const auto files = [this] {

@@ -26,8 +26,21 @@ struct Record {
 CourseData MakeCourse(const QList<Record>& buoys, const QList<Record>& extras = {})
 {
     CourseData c;
-    c.CourseHeader = QStringList{"Test course", "0", "1", "500", "100", "2000", "0", "0", "0", "0", "0", "0", "100",
-                                 QString::number(buoys.size()), QString::number(extras.size())};
+    c.CourseHeader = QStringList{"Test course",
+                                 "0",
+                                 "1",
+                                 "500",
+                                 "100",
+                                 "2000",
+                                 "0",
+                                 "0",
+                                 "0",
+                                 "0",
+                                 "0",
+                                 "0",
+                                 "100",
+                                 QString::number(buoys.size()),
+                                 QString::number(extras.size())};
     for (const QList<Record>* list : {&buoys, &extras})
         for (const Record& r : *list)
             c.CoursePoints << r.name << r.x << r.y << r.labelX << r.labelY;
@@ -217,12 +230,24 @@ private slots:
         QTest::addColumn<QString>("y");
         QTest::addColumn<int>("centreX");  // from the frame's left
         QTest::addColumn<int>("centreY");  // from the frame's top
-        QTest::newRow("50.4 and 20.5 round to 50 and 20") << QChar('.') << "100" << "50.4" << "20.5" << 50 << 20;
-        QTest::newRow("21.5 rounds to 22, 30.5000001 to 31") << QChar('.') << "100" << "21.5" << "30.5000001" << 22 << 31;
-        QTest::newRow("negative positions lie outside the frame") << QChar('.') << "100" << "-7.5" << "-12" << -8 << -12;
-        QTest::newRow("the user's decimal comma") << QChar(',') << "100" << "50,6" << "20,5" << 51 << 20;
-        QTest::newRow("150 percent: 3 and 5 give 4 and 8") << QChar('.') << "150" << "3" << "5" << 4 << 8;
-        QTest::newRow("150 percent after rounding: 2.6 is 3, gives 4") << QChar('.') << "150" << "2.6" << "5.4" << 4 << 8;
+        QTest::newRow("50.4 and 20.5 round to 50 and 20") << QChar('.') << "100"
+                                                          << "50.4"
+                                                          << "20.5" << 50 << 20;
+        QTest::newRow("21.5 rounds to 22, 30.5000001 to 31") << QChar('.') << "100"
+                                                             << "21.5"
+                                                             << "30.5000001" << 22 << 31;
+        QTest::newRow("negative positions lie outside the frame") << QChar('.') << "100"
+                                                                  << "-7.5"
+                                                                  << "-12" << -8 << -12;
+        QTest::newRow("the user's decimal comma") << QChar(',') << "100"
+                                                  << "50,6"
+                                                  << "20,5" << 51 << 20;
+        QTest::newRow("150 percent: 3 and 5 give 4 and 8") << QChar('.') << "150"
+                                                           << "3"
+                                                           << "5" << 4 << 8;
+        QTest::newRow("150 percent after rounding: 2.6 is 3, gives 4") << QChar('.') << "150"
+                                                                       << "2.6"
+                                                                       << "5.4" << 4 << 8;
     }
     void buoyCircleCentre()
     {
@@ -237,7 +262,8 @@ private slots:
         s.course = MakeCourse({{"A", x, y, "0", "0"}});
         s.course.CourseHeader[course::kDrawingScale] = scale;
         const int cx = kFrame.left + centreX, cy = kFrame.top + centreY;
-        QVERIFY(Draw(s).ops.contains(QStringLiteral("ellipse %1,%2 %3,%4").arg(cx - 3).arg(cy - 3).arg(cx + 3).arg(cy + 3)));
+        QVERIFY(Draw(s).ops.contains(
+            QStringLiteral("ellipse %1,%2 %3,%4").arg(cx - 3).arg(cy - 3).arg(cx + 3).arg(cy + 3)));
     }
 
     void referenceBuoyIsRed_data()
@@ -246,9 +272,8 @@ private slots:
         QTest::addColumn<QStringList>("extras");
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QStringList>("colours");
-        QTest::newRow("the first buoy")
-            << QStringList{"A", "B"} << QStringList{} << "A"
-            << QStringList{"circle red", "A red", "circle blue", "B blue"};
+        QTest::newRow("the first buoy") << QStringList{"A", "B"} << QStringList{} << "A"
+                                        << QStringList{"circle red", "A red", "circle blue", "B blue"};
         QTest::newRow("two buoys with the reference name are both red")
             << QStringList{"A", "B", "A"} << QStringList{} << "A"
             << QStringList{"circle red", "A red", "circle blue", "B blue", "circle red", "A red"};
@@ -262,8 +287,7 @@ private slots:
             << QStringList{"A", "B"} << QStringList{} << "Z"
             << QStringList{"circle blue", "A blue", "circle blue", "B blue"};
         QTest::newRow("an extra point with the reference name stays blue")
-            << QStringList{"A"} << QStringList{"E"} << "E"
-            << QStringList{"circle blue", "A blue", "circle blue"};
+            << QStringList{"A"} << QStringList{"E"} << "E" << QStringList{"circle blue", "A blue", "circle blue"};
     }
     void referenceBuoyIsRed()
     {
@@ -323,7 +347,11 @@ private slots:
         QCOMPARE(canvas.ops, QStringList{"fill 11,41 299,225 white"});
     }
 
-    void absentItems_data() { ItemsLeftOutColumns(); AbsentRows(); }
+    void absentItems_data()
+    {
+        ItemsLeftOutColumns();
+        AbsentRows();
+    }
     void absentItems() { CheckItemsLeftOut(); }
 
     void courseLineIgnoresZeros()
@@ -379,9 +407,8 @@ private slots:
         s.course.CourseHeader[course::kNorthSymbolX] = "250";
         s.course.CourseHeader[course::kNorthSymbolY] = "30";
         s.wind = wind;
-        const QStringList expected = QStringList{"fill 11,41 299,225 white", "pen blue 1 solid", "font blue 8",
-                                                 "text 245,45 North"} +
-                                     strokes;
+        const QStringList expected =
+            QStringList{"fill 11,41 299,225 white", "pen blue 1 solid", "font blue 8", "text 245,45 North"} + strokes;
         QCOMPARE(Draw(s).ops, expected);
     }
 
@@ -389,7 +416,7 @@ private slots:
     {
         QTest::addColumn<int>("wind");
         QTest::addColumn<int>("raise");
-        const std::pair<int, int> rows[] = {{30, 0},  {31, 2},   {50, 2},  {51, 5},  {100, 5},  {101, 10},
+        const std::pair<int, int> rows[] = {{30, 0},   {31, 2},  {50, 2},  {51, 5},  {100, 5}, {101, 10},
                                             {259, 10}, {260, 5}, {319, 5}, {320, 2}, {329, 2}, {330, 0}};
         for (const auto& [w, raise] : rows)
             QTest::addRow("wind %d raised by %d", w, raise) << w << raise;
@@ -408,7 +435,11 @@ private slots:
         QCOMPARE(ops.value(4), QStringLiteral("move 260,%1").arg(70 - raise));
     }
 
-    void badValuesLeaveItemOut_data() { ItemsLeftOutColumns(); BadValueRows(); }
+    void badValuesLeaveItemOut_data()
+    {
+        ItemsLeftOutColumns();
+        BadValueRows();
+    }
     void badValuesLeaveItemOut() { CheckItemsLeftOut(); }
 
     void windNearIntLimitDoesNotOverflow()
@@ -446,8 +477,8 @@ private:
     void BadValueRows()
     {
         using namespace course;
-        const QStringList all{"A circle", "A label", "B circle", "B label", "E extra", "course line",
-                              "wind", "boat", "north"};
+        const QStringList all{"A circle",    "A label", "B circle", "B label", "E extra",
+                              "course line", "wind",    "boat",     "north"};
         QTest::newRow("wind text 1a: no north symbol") << SetWind("1a") << QStringList{"north"};
         QTest::newRow("wind text 12.5: no north symbol") << SetWind("12.5") << QStringList{"north"};
         QTest::newRow("buoy x not a number: circle left out, label kept")
@@ -457,16 +488,17 @@ private:
         QTest::newRow("buoy x beyond the integer range") << SetPoint(0, kPointX, "1e12") << QStringList{"A circle"};
         QTest::newRow("label x not a number") << SetPoint(1, kLabelX, "1O") << QStringList{"B label"};
         QTest::newRow("extra point x empty") << SetPoint(2, kPointX, "") << QStringList{"E extra", "course line"};
-        QTest::newRow("course line index beyond the records") << SetHeader(kCourseLineTo, "3") << QStringList{"course line"};
+        QTest::newRow("course line index beyond the records")
+            << SetHeader(kCourseLineTo, "3") << QStringList{"course line"};
         QTest::newRow("negative course line index") << SetHeader(kCourseLineFrom, "-1") << QStringList{"course line"};
         QTest::newRow("course line index not a number") << SetHeader(kCourseLineFrom, "") << QStringList{"course line"};
         QTest::newRow("buoy count not a number: no records drawn, symbols kept")
             << SetHeader(kBuoyCount, "two")
             << QStringList{"A circle", "A label", "B circle", "B label", "E extra", "course line"};
-        QTest::newRow("extra point count not a number") << SetHeader(kExtraPointCount, "x")
-                                                        << QStringList{"E extra", "course line"};
-        QTest::newRow("records missing from the lists") << KeepPointLines(7)
-                                                        << QStringList{"B circle", "B label", "E extra", "course line"};
+        QTest::newRow("extra point count not a number")
+            << SetHeader(kExtraPointCount, "x") << QStringList{"E extra", "course line"};
+        QTest::newRow("records missing from the lists")
+            << KeepPointLines(7) << QStringList{"B circle", "B label", "E extra", "course line"};
         QTest::newRow("wind anchor not a number") << SetHeader(kWindSymbolY, "2O") << QStringList{"wind"};
         QTest::newRow("north anchor not a number") << SetHeader(kNorthSymbolX, "?") << QStringList{"north"};
         QTest::newRow("drawing scale not a number: only the erase") << SetHeader(kDrawingScale, "1OO") << all;

@@ -30,7 +30,10 @@ QRect PixelsOf(const QImage& image, QRgb colour, const QRect& area)
     return box;
 }
 
-QString PixelText(QRgb c) { return QStringLiteral("%1,%2,%3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
+QString PixelText(QRgb c)
+{
+    return QStringLiteral("%1,%2,%3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
 
 }  // namespace
 
@@ -46,7 +49,7 @@ private slots:
         const struct {
             const char* name;
             QPoint step;
-        } directions[] = {{"right", {1, 0}},      {"left", {-1, 0}},     {"down", {0, 1}},      {"up", {0, -1}},
+        } directions[] = {{"right", {1, 0}},      {"left", {-1, 0}},     {"down", {0, 1}},       {"up", {0, -1}},
                           {"down-right", {1, 1}}, {"up-left", {-1, -1}}, {"down-left", {-1, 1}}, {"up-right", {1, -1}}};
         for (const auto& d : directions) {
             QTest::addRow("%s, solid", d.name) << d.step << 7 << false;
@@ -83,7 +86,9 @@ private slots:
             for (int x = 0; x < image.width(); ++x)
                 QVERIFY2(image.pixel(x, y) == expected.pixel(x, y),
                          qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4")
-                                        .arg(x).arg(y).arg(PixelText(image.pixel(x, y)), PixelText(expected.pixel(x, y)))));
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(PixelText(image.pixel(x, y)), PixelText(expected.pixel(x, y)))));
     }
 
     void slantedLineToStartsAtItsStartAndStopsBeforeItsEnd_data()
@@ -120,7 +125,8 @@ private slots:
                 if (image.pixel(x, y) != kBluePixel)
                     continue;
                 ++count;
-                const double t = std::abs(d.x()) >= std::abs(d.y()) ? double(x - start.x()) / d.x() : double(y - start.y()) / d.y();
+                const double t =
+                    std::abs(d.x()) >= std::abs(d.y()) ? double(x - start.x()) / d.x() : double(y - start.y()) / d.y();
                 QVERIFY2(t >= 0 && t < 1, qPrintable(QStringLiteral("pixel %1,%2 off the line").arg(x).arg(y)));
                 const QPointF exact = QPointF(start) + QPointF(d) * t;
                 QVERIFY(std::abs(exact.x() - x) <= 0.5 && std::abs(exact.y() - y) <= 0.5);
@@ -136,10 +142,10 @@ private slots:
         // frame; extra points at (60, 150) and (121, 150), below the frame,
         // joined by the dotted line.
         course::CourseData c;
-        c.CourseHeader = QStringList{"Image course", "2", "3", "500", "100", "2000", "0", "0", "0", "0", "0", "0",
-                                     "100", "2", "2"};
-        c.CoursePoints = QStringList{"Ref", "30", "30", "0", "0", "Other", "80", "30", "210", "40",
-                                     "P1", "40", "130", "0", "0", "P2", "101", "130", "0", "0"};
+        c.CourseHeader =
+            QStringList{"Image course", "2", "3", "500", "100", "2000", "0", "0", "0", "0", "0", "0", "100", "2", "2"};
+        c.CoursePoints = QStringList{"Ref", "30", "30",  "0", "0", "Other", "80",  "30",  "210", "40",
+                                     "P1",  "40", "130", "0", "0", "P2",    "101", "130", "0",   "0"};
         const diagram::FrameRect frame{20, 20, 200, 120};
 
         QImage image(320, 240, QImage::Format_RGB32);
@@ -207,7 +213,10 @@ private slots:
         QVERIFY(!letters.isEmpty());
         QVERIFY2(letters.top() > 60 && letters.left() >= 230 && letters.bottom() < 60 + 20,
                  qPrintable(QStringLiteral("letters at %1,%2 %3x%4")
-                                .arg(letters.x()).arg(letters.y()).arg(letters.width()).arg(letters.height())));
+                                .arg(letters.x())
+                                .arg(letters.y())
+                                .arg(letters.width())
+                                .arg(letters.height())));
         const QRect box = PixelsOf(image, kWhitePixel, QRect(222, 52, 90, 40));
         QCOMPARE(box.topLeft(), QPoint(230, 60));
         QVERIFY(box.contains(letters));

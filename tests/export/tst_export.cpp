@@ -209,8 +209,8 @@ void TestExport::shownDegrees()
 
 void TestExport::positionBeyondAPoleIsRefused()
 {
-    for (const QString& text : {QStringLiteral("90.00,001 N"), QStringLiteral("91.00,000 S"), QStringLiteral("55.40,000 E"),
-                                QStringLiteral("55.40,00 N")}) {
+    for (const QString& text : {QStringLiteral("90.00,001 N"), QStringLiteral("91.00,000 S"),
+                                QStringLiteral("55.40,000 E"), QStringLiteral("55.40,00 N")}) {
         try {
             exports::ShownDegrees(text, false, QStringLiteral("Top"));
             QFAIL(qPrintable(text + " was accepted"));
@@ -238,12 +238,18 @@ void TestExport::gpxReadBackByGpsbabel_data()
     QTest::addColumn<int>("wind");
     QTest::addColumn<int>("format");
 
-    QTest::newRow("north sea") << "55.40,123 N" << "009.05,120 E" << 217 << 0;
-    QTest::newRow("north sea in seconds") << "55.40.07,4 N" << "009.05.07,2 E" << 33 << 1;
-    QTest::newRow("near the north pole") << "89.58,500 N" << "009.05,000 E" << 30 << 0;
-    QTest::newRow("near the south pole") << "89.58,500 S" << "150.00,000 W" << 300 << 0;
-    QTest::newRow("across 180 going east") << "10.00,000 S" << "179.59,800 E" << 90 << 0;
-    QTest::newRow("across 180 going west") << "60.00.00,0 N" << "179.59.50,0 W" << 270 << 1;
+    QTest::newRow("north sea") << "55.40,123 N"
+                               << "009.05,120 E" << 217 << 0;
+    QTest::newRow("north sea in seconds") << "55.40.07,4 N"
+                                          << "009.05.07,2 E" << 33 << 1;
+    QTest::newRow("near the north pole") << "89.58,500 N"
+                                         << "009.05,000 E" << 30 << 0;
+    QTest::newRow("near the south pole") << "89.58,500 S"
+                                         << "150.00,000 W" << 300 << 0;
+    QTest::newRow("across 180 going east") << "10.00,000 S"
+                                           << "179.59,800 E" << 90 << 0;
+    QTest::newRow("across 180 going west") << "60.00.00,0 N"
+                                           << "179.59.50,0 W" << 270 << 1;
 }
 
 void TestExport::gpxReadBackByGpsbabel()
@@ -262,7 +268,7 @@ void TestExport::gpxReadBackByGpsbabel()
     QVERIFY(Write(path, exports::PositionsGpx(Info(lat, lon, wind, format), grid)));
 
     for (const bool route : {false, true}) {
-        QStringList args{QStringLiteral("-i"), QStringLiteral("gpx"), QStringLiteral("-f"), path,
+        QStringList args{QStringLiteral("-i"), QStringLiteral("gpx"),    QStringLiteral("-f"), path,
                          QStringLiteral("-o"), QStringLiteral("unicsv"), QStringLiteral("-F"), QStringLiteral("-")};
         if (route)
             args.prepend(QStringLiteral("-r"));
@@ -297,8 +303,8 @@ void TestExport::sheetInfoIsTheTypedInputs()
                                .unit = 1,
                                .format = expected.format};
     const exports::SheetInfo info = exports::MakeSheetInfo(expected.courseType, texts, expected.time);
-    const QStringList made{info.courseType, info.courseTitle, info.wind, info.reference, info.length,
-                           info.refLatitude, info.refLongitude};
+    const QStringList made{info.courseType, info.courseTitle, info.wind,        info.reference,
+                           info.length,     info.refLatitude, info.refLongitude};
     QCOMPARE(made, (QStringList{expected.courseType, expected.courseTitle, expected.wind, expected.reference,
                                 expected.length, expected.refLatitude, expected.refLongitude}));
     QCOMPARE(info.unit, 1);
@@ -383,7 +389,8 @@ void TestExport::csvQuotesNamesAndIsUtf8()
         "Ref,\"55.40,000 N\",\"09.05,000 E\",55.6666667,9.0833333\r\n"
         "North,\"55.40,500 N\",\"09.05,000 E\",55.6750000,9.0833333\r\n"
         "\"Gate, \"\"A\"\" & \xc3\x86r\xc3\xb8\",\"55.40,000 N\",\"09.05,887 E\",55.6666667,9.0981167\r\n"
-        "S\xc3\xbc" "dwest <1>,\"55.39,500 N\",\"09.04,113 E\",55.6583333,9.0685500\r\n";
+        "S\xc3\xbc"
+        "dwest <1>,\"55.39,500 N\",\"09.04,113 E\",55.6583333,9.0685500\r\n";
     QCOMPARE(csv, expected);
     // Read back by a CSV reader, every field is the grid's text.
     const QList<QStringList> rows = ParseCsv(QString::fromUtf8(csv));
@@ -411,21 +418,51 @@ void TestExport::windRange_data()
     QTest::addColumn<QList<int>>("winds");  // empty: refused
     QTest::addColumn<QString>("error");     // start of the message
 
-    QTest::newRow("plain") << "0" << "20" << "5" << QList<int>{0, 5, 10, 15, 20} << "";
-    QTest::newRow("to below from wraps through 360") << "350" << "10" << "5" << QList<int>{350, 355, 0, 5, 10} << "";
-    QTest::newRow("a step past the end stops before it") << "10" << "25" << "10" << QList<int>{10, 20} << "";
-    QTest::newRow("360 kept without wrapping") << "350" << "360" << "10" << QList<int>{350, 360} << "";
-    QTest::newRow("from 360 wraps to 0") << "360" << "5" << "5" << QList<int>{0, 5} << "";
-    QTest::newRow("one wind") << "45" << "45" << "90" << QList<int>{45} << "";
-    QTest::newRow("360 rows are allowed") << "1" << "0" << "1" << QList<int>() << "";
-    QTest::newRow("361 rows are refused") << "0" << "360" << "1" << QList<int>() << "A crib sheet has at most 360 rows";
-    QTest::newRow("from not a number") << "a" << "10" << "5" << QList<int>() << "Wind from must be a whole number";
-    QTest::newRow("from empty") << "" << "10" << "5" << QList<int>() << "Wind from must be a whole number";
-    QTest::newRow("to above 360") << "0" << "361" << "5" << QList<int>() << "Wind to must be a whole number";
-    QTest::newRow("to below 0") << "0" << "-5" << "5" << QList<int>() << "Wind to must be a whole number";
-    QTest::newRow("step 0") << "0" << "10" << "0" << QList<int>() << "Step must be a whole number from 1 to 90";
-    QTest::newRow("step 91") << "0" << "10" << "91" << QList<int>() << "Step must be a whole number from 1 to 90";
-    QTest::newRow("step a fraction") << "0" << "10" << "2.5" << QList<int>() << "Step must be a whole number";
+    QTest::newRow("plain") << "0"
+                           << "20"
+                           << "5" << QList<int>{0, 5, 10, 15, 20} << "";
+    QTest::newRow("to below from wraps through 360") << "350"
+                                                     << "10"
+                                                     << "5" << QList<int>{350, 355, 0, 5, 10} << "";
+    QTest::newRow("a step past the end stops before it") << "10"
+                                                         << "25"
+                                                         << "10" << QList<int>{10, 20} << "";
+    QTest::newRow("360 kept without wrapping") << "350"
+                                               << "360"
+                                               << "10" << QList<int>{350, 360} << "";
+    QTest::newRow("from 360 wraps to 0") << "360"
+                                         << "5"
+                                         << "5" << QList<int>{0, 5} << "";
+    QTest::newRow("one wind") << "45"
+                              << "45"
+                              << "90" << QList<int>{45} << "";
+    QTest::newRow("360 rows are allowed") << "1"
+                                          << "0"
+                                          << "1" << QList<int>() << "";
+    QTest::newRow("361 rows are refused") << "0"
+                                          << "360"
+                                          << "1" << QList<int>() << "A crib sheet has at most 360 rows";
+    QTest::newRow("from not a number") << "a"
+                                       << "10"
+                                       << "5" << QList<int>() << "Wind from must be a whole number";
+    QTest::newRow("from empty") << ""
+                                << "10"
+                                << "5" << QList<int>() << "Wind from must be a whole number";
+    QTest::newRow("to above 360") << "0"
+                                  << "361"
+                                  << "5" << QList<int>() << "Wind to must be a whole number";
+    QTest::newRow("to below 0") << "0"
+                                << "-5"
+                                << "5" << QList<int>() << "Wind to must be a whole number";
+    QTest::newRow("step 0") << "0"
+                            << "10"
+                            << "0" << QList<int>() << "Step must be a whole number from 1 to 90";
+    QTest::newRow("step 91") << "0"
+                             << "10"
+                             << "91" << QList<int>() << "Step must be a whole number from 1 to 90";
+    QTest::newRow("step a fraction") << "0"
+                                     << "10"
+                                     << "2.5" << QList<int>() << "Step must be a whole number";
 }
 
 void TestExport::windRange()
@@ -457,7 +494,8 @@ void TestExport::cribSheetRowsAreSingleCalculations()
 {
     const course::CourseData data = FourBuoys();
     const calc::CalcInput base = Input(data, "55.40,123 N", "009.05,120 E", 0, 1);
-    const exports::WindRange range = exports::ParseWindRange(QStringLiteral("200"), QStringLiteral("190"), QStringLiteral("7"));
+    const exports::WindRange range =
+        exports::ParseWindRange(QStringLiteral("200"), QStringLiteral("190"), QStringLiteral("7"));
     QVERIFY(range.ok());
     QCOMPARE(range.winds.size(), 51);  // 200, 207, ... 550 - 360
     const exports::CribSheet crib = exports::MakeCribSheet(base, range.winds);
@@ -517,11 +555,13 @@ void TestExport::cribSheetPdfHoldsEveryPositionOnNumberedPages()
     // 12 buoys and 72 winds: more columns and rows than one landscape page holds.
     QList<calctest::Point> points;
     for (int k = 0; k < 12; ++k)
-        points.append({QStringLiteral("Mark %1").arg(k), QString::number(20 + 20 * k), QString::number(30 + (k * 37) % 150)});
+        points.append(
+            {QStringLiteral("Mark %1").arg(k), QString::number(20 + 20 * k), QString::number(30 + (k * 37) % 150)});
     const course::CourseData data = calctest::MakeCourse(points);
     calc::CalcInput base = calctest::MakeInput(data, QStringLiteral("Mark 0"), 0);
     base.format = 1;
-    const exports::CribSheet crib = exports::MakeCribSheet(base, exports::ParseWindRange(QStringLiteral("0:355:5")).winds);
+    const exports::CribSheet crib =
+        exports::MakeCribSheet(base, exports::ParseWindRange(QStringLiteral("0:355:5")).winds);
     exports::SheetInfo info = Info("55.40.00,0 N", "09.05.00,0 E", 0, 1);
     info.wind = QStringLiteral("0 to 355 by 5");
     const QString path = dir_.filePath(QStringLiteral("crib.pdf"));
@@ -544,7 +584,8 @@ void TestExport::cribSheetPdfHoldsEveryPositionOnNumberedPages()
 
     const QString pdfinfo = Tool(QStringLiteral("pdfinfo"));
     if (!pdfinfo.isEmpty())
-        QVERIFY(Run(pdfinfo, {path}).contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.\\d]* x 595[.\\d]* pts"))));
+        QVERIFY(Run(pdfinfo, {path})
+                    .contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.\\d]* x 595[.\\d]* pts"))));
 }
 
 QTEST_MAIN(TestExport)

@@ -47,11 +47,10 @@ inline QByteArray Describe(long double actual, double expected)
 
 }  // namespace geotest
 
-#define GEO_COMPARE10(actual, expected)                                                         \
-    do {                                                                                        \
-        const long double geoActual_ = (actual);                                                \
-        const double geoExpected_ = (expected);                                                 \
-        if (!geotest::SameTo10Digits(geoActual_, geoExpected_))                                 \
-            QFAIL((QByteArray(#actual " to ten digits: ") + geotest::Describe(geoActual_, geoExpected_)) \
-                      .constData());                                                            \
+#define GEO_COMPARE10(actual, expected)                                                                                \
+    do {                                                                                                               \
+        const long double geoActual_ = (actual);                                                                       \
+        const double geoExpected_ = (expected);                                                                        \
+        if (!geotest::SameTo10Digits(geoActual_, geoExpected_))                                                        \
+            QFAIL((QByteArray(#actual " to ten digits: ") + geotest::Describe(geoActual_, geoExpected_)).constData()); \
     } while (false)

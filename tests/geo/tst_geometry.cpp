@@ -76,8 +76,8 @@ void CheckOffset(const char* what, Real48 actual, double expected, int kind)
     const bool tiny = a != 0 && std::fabs(a) < 1e-9L;
     const bool signOk = kind == TinyNegative ? a < 0 : a > 0;
     if (!tiny || !signOk)
-        QFAIL((QByteArray(what) + ": not a tiny number of the right sign: "
-               + QByteArray::number(static_cast<double>(a), 'g', 17))
+        QFAIL((QByteArray(what) +
+               ": not a tiny number of the right sign: " + QByteArray::number(static_cast<double>(a), 'g', 17))
                   .constData());
 }
 }  // namespace
@@ -143,8 +143,8 @@ void TestGeometry::offsetsAgreeWithLibrarySineAndCosine()
         const geo::Offsets o = geo::PolarToOffsets(distance, bearing);
         const Real48 east = Real48::Store(std::fabs(distance * std::sin(b)));
         const Real48 north = Real48::Store(std::fabs(distance * std::cos(b)));
-        if (Real48::Store(std::fabs(o.east)).ToBytes() != east.ToBytes()
-            || Real48::Store(std::fabs(o.north)).ToBytes() != north.ToBytes())
+        if (Real48::Store(std::fabs(o.east)).ToBytes() != east.ToBytes() ||
+            Real48::Store(std::fabs(o.north)).ToBytes() != north.ToBytes())
             QFAIL(qPrintable(QStringLiteral("bearing %1").arg(i / 100.0)));
     }
 }

@@ -140,10 +140,10 @@ void TestPosition::format_data()
     row("one-digit degrees", stored(5), kLon, "05.00,000 E", "05.00.00,0 E");
     row("three-digit degrees", stored(100), kLon, "100.00,000 E", "100.00.00,0 E");
     row("west", stored(-45), kLon, "45.00,000 W", "45.00.00,0 W");
-    row("as read from 55.40,123 N", geo::ParsePosition(QStringLiteral("55.40,123 N"), kLat, 0), kLat,
-        "55.40,123 N", "55.40.07,3 N");
-    row("as read from 55.40.30,5 N", geo::ParsePosition(QStringLiteral("55.40.30,5 N"), kLat, 1), kLat,
-        "55.40,508 N", "55.40.30,4 N");
+    row("as read from 55.40,123 N", geo::ParsePosition(QStringLiteral("55.40,123 N"), kLat, 0), kLat, "55.40,123 N",
+        "55.40.07,3 N");
+    row("as read from 55.40.30,5 N", geo::ParsePosition(QStringLiteral("55.40.30,5 N"), kLat, 1), kLat, "55.40,508 N",
+        "55.40.30,4 N");
     row("-(9 + 5.12/60)", stored(-(9 + 5.12L / 60)), kLon, "09.05,120 W", "09.05.07,2 W");
     row("a hair below 5 minutes", stored(12.083333333L), kLon, "12.05,000 E", "12.04.59,9 E");
     row("both carries", stored(10.99999999L), kLat, "11.00,000 N", "10.59.59,9 N");
@@ -192,9 +192,11 @@ void TestPosition::format0RoundTripIsExact()
     const QString prefix = QStringLiteral("%1.").arg(degrees, 2, 10, QLatin1Char('0'));
     for (int minutes = 0; minutes < 60; ++minutes) {
         for (int thousandths = 0; thousandths < 1000; ++thousandths) {
-            const QString text = prefix
-                + QStringLiteral("%1,%2 ").arg(minutes, 2, 10, QLatin1Char('0')).arg(thousandths, 3, 10, QLatin1Char('0'))
-                + letter;
+            const QString text = prefix +
+                                 QStringLiteral("%1,%2 ")
+                                     .arg(minutes, 2, 10, QLatin1Char('0'))
+                                     .arg(thousandths, 3, 10, QLatin1Char('0')) +
+                                 letter;
             const QString back = geo::FormatPosition(longitude, 0, geo::ParsePosition(text, longitude, 0));
             if (back != text)
                 QFAIL(qPrintable(text + QStringLiteral(" came back as ") + back));
@@ -215,7 +217,8 @@ void TestPosition::format1RoundTripLosesAtMostOneTenth()
     QFETCH(bool, longitude);
     QFETCH(QString, letter);
     auto totalTenths = [](const QString& text) {
-        const QStringList f = text.left(text.indexOf(QLatin1Char(' '))).split(QRegularExpression(QStringLiteral("[.,]")));
+        const QStringList f =
+            text.left(text.indexOf(QLatin1Char(' '))).split(QRegularExpression(QStringLiteral("[.,]")));
         return ((f[0].toLongLong() * 60 + f[1].toLongLong()) * 60 + f[2].toLongLong()) * 10 + f[3].toLongLong();
     };
     int below = 0;
@@ -344,7 +347,9 @@ void TestPosition::shownDegreesAreTheParsersValue()
     const QString west = longitude ? QStringLiteral(" W") : QStringLiteral(" S");
     for (const int d : std::as_const(degrees)) {
         for (int minutes = 0; minutes < 60; ++minutes) {
-            const QString head = QStringLiteral("%1.%2").arg(d, longitude ? 3 : 2, 10, QLatin1Char('0')).arg(minutes, 2, 10, QLatin1Char('0'));
+            const QString head = QStringLiteral("%1.%2")
+                                     .arg(d, longitude ? 3 : 2, 10, QLatin1Char('0'))
+                                     .arg(minutes, 2, 10, QLatin1Char('0'));
             if (format == 0) {
                 for (int thousandths = 0; thousandths < 1000; thousandths += d % 2 ? 7 : 1) {
                     const QString text = head + QStringLiteral(",%1").arg(thousandths, 3, 10, QLatin1Char('0'));
@@ -353,7 +358,8 @@ void TestPosition::shownDegreesAreTheParsersValue()
             } else {
                 for (int seconds = 0; seconds < 60; ++seconds)
                     for (int tenths = 0; tenths < 10; ++tenths) {
-                        const QString text = head + QStringLiteral(".%1,%2").arg(seconds, 2, 10, QLatin1Char('0')).arg(tenths);
+                        const QString text =
+                            head + QStringLiteral(".%1,%2").arg(seconds, 2, 10, QLatin1Char('0')).arg(tenths);
                         texts << text + east << text + west;
                     }
             }

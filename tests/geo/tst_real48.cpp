@@ -47,12 +47,9 @@ void TestReal48::storeBytes_data()
     QTest::newRow("minus one: sign in bit 7 of byte 5") << -one << Real48::Bytes{129, 0, 0, 0, 0, 0x80};
     QTest::newRow("one half") << one / 2 << Real48::Bytes{128, 0, 0, 0, 0, 0};
     QTest::newRow("181: top fraction byte 53") << Extended(181) << Real48::Bytes{136, 0, 0, 0, 0, 53};
-    QTest::newRow("lowest fraction bit in byte 1")
-        << one + Pow2(-39) << Real48::Bytes{129, 1, 0, 0, 0, 0};
-    QTest::newRow("fraction bytes lowest first")
-        << one + Pow2(-39) * 0x4030201 << Real48::Bytes{129, 1, 2, 3, 4, 0};
-    QTest::newRow("1/3 rounds up on a set dropped bit")
-        << one / 3 << Real48::Bytes{127, 0xab, 0xaa, 0xaa, 0xaa, 0x2a};
+    QTest::newRow("lowest fraction bit in byte 1") << one + Pow2(-39) << Real48::Bytes{129, 1, 0, 0, 0, 0};
+    QTest::newRow("fraction bytes lowest first") << one + Pow2(-39) * 0x4030201 << Real48::Bytes{129, 1, 2, 3, 4, 0};
+    QTest::newRow("1/3 rounds up on a set dropped bit") << one / 3 << Real48::Bytes{127, 0xab, 0xaa, 0xaa, 0xaa, 0x2a};
     QTest::newRow("zero") << Extended(0) << Real48::Bytes{0, 0, 0, 0, 0, 0};
     QTest::newRow("minus zero: no negative zero") << -Extended(0) << Real48::Bytes{0, 0, 0, 0, 0, 0};
 
@@ -63,16 +60,13 @@ void TestReal48::storeBytes_data()
         << -(one + Pow2(-40)) << Real48::Bytes{129, 1, 0, 0, 0, 0x80};
     QTest::newRow("just below half of the last bit truncates")
         << one + Pow2(-40) - Pow2(-63) << Real48::Bytes{129, 0, 0, 0, 0, 0};
-    QTest::newRow("carry out of the top raises the exponent")
-        << 2 - Pow2(-40) << Real48::Bytes{130, 0, 0, 0, 0, 0};
-    QTest::newRow("largest value") << (2 - Pow2(-39)) * Pow2(126)
-                                   << Real48::Bytes{255, 0xff, 0xff, 0xff, 0xff, 0x7f};
+    QTest::newRow("carry out of the top raises the exponent") << 2 - Pow2(-40) << Real48::Bytes{130, 0, 0, 0, 0, 0};
+    QTest::newRow("largest value") << (2 - Pow2(-39)) * Pow2(126) << Real48::Bytes{255, 0xff, 0xff, 0xff, 0xff, 0x7f};
 
     // The bottom of the range.
     QTest::newRow("smallest value 2^-128") << Pow2(-128) << Real48::Bytes{1, 0, 0, 0, 0, 0};
     QTest::newRow("2^-129 is below the range: zero") << Pow2(-129) << Real48::Bytes{0, 0, 0, 0, 0, 0};
-    QTest::newRow("negative below the range: plain zero")
-        << -Pow2(-129) << Real48::Bytes{0, 0, 0, 0, 0, 0};
+    QTest::newRow("negative below the range: plain zero") << -Pow2(-129) << Real48::Bytes{0, 0, 0, 0, 0, 0};
     QTest::newRow("just below 2^-128 rounds up into the range")
         << (2 - Pow2(-40)) * Pow2(-129) << Real48::Bytes{1, 0, 0, 0, 0, 0};
     QTest::newRow("extended subnormal is zero") << Pow2(-16400) << Real48::Bytes{0, 0, 0, 0, 0, 0};

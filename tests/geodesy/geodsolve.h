@@ -35,7 +35,8 @@ inline QList<QList<double>> Run(const QStringList& options, const QStringList& l
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
     QList<QList<double>> out;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QList<double> numbers;
         for (const QString& field : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             numbers.append(field.toDouble());
@@ -46,7 +47,10 @@ inline QList<QList<double>> Run(const QStringList& options, const QStringList& l
 
 // Fixed notation: GeodSolve does not read an exponent ("1e-13" is taken
 // for some -12 degrees).
-inline QString Number(double value) { return QString::number(value, 'f', 15); }
+inline QString Number(double value)
+{
+    return QString::number(value, 'f', 15);
+}
 
 // Inverse problems: per pair {distance m, azimuth in 0..360}.
 struct Inverse {
@@ -92,7 +96,8 @@ inline std::optional<double> Degrees(const QString& text)
         value = m.captured(1).toInt() + (m.captured(2).toInt() + m.captured(3).toInt() / 1000.0) / 60;
         side = m.captured(4);
     } else if (const auto s = dms.match(text); s.hasMatch()) {
-        value = s.captured(1).toInt() + s.captured(2).toInt() / 60.0 + (s.captured(3).toInt() + s.captured(4).toInt() / 10.0) / 3600;
+        value = s.captured(1).toInt() + s.captured(2).toInt() / 60.0 +
+                (s.captured(3).toInt() + s.captured(4).toInt() / 10.0) / 3600;
         side = s.captured(5);
     } else {
         return std::nullopt;

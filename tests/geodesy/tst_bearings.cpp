@@ -65,11 +65,17 @@ QByteArray Disagreement(const geodesy::MaybeMeasurement& m, const geodsolve::Inv
     // The program reads the texts into 6-byte reals (about 1e-10 degrees,
     // a few micrometres); the test reads them into doubles.
     if (std::fabs(m->distanceMetres - expected.distance) > 1e-4)
-        return QStringLiteral("%1 m, GeodSolve %2 m").arg(m->distanceMetres, 0, 'f', 6).arg(expected.distance, 0, 'f', 6).toUtf8();
+        return QStringLiteral("%1 m, GeodSolve %2 m")
+            .arg(m->distanceMetres, 0, 'f', 6)
+            .arg(expected.distance, 0, 'f', 6)
+            .toUtf8();
     if (expected.distance == 0)
         return m->defined ? "a bearing between coincident buoys" : QByteArray();
     if (!m->defined || geodsolve::BearingGap(m->trueBearingDeg, expected.bearing) > 1e-3)
-        return QStringLiteral("%1 deg, GeodSolve %2 deg").arg(m->trueBearingDeg, 0, 'f', 9).arg(expected.bearing, 0, 'f', 9).toUtf8();
+        return QStringLiteral("%1 deg, GeodSolve %2 deg")
+            .arg(m->trueBearingDeg, 0, 'f', 9)
+            .arg(expected.bearing, 0, 'f', 9)
+            .toUtf8();
     return {};
 }
 
@@ -77,7 +83,8 @@ bool HasNoNumberText(const geodesy::TextTable& table)
 {
     for (const QStringList& row : table.rows)
         for (const QString& cell : row)
-            if (cell.contains(QLatin1String("nan"), Qt::CaseInsensitive) || cell.contains(QLatin1String("inf"), Qt::CaseInsensitive))
+            if (cell.contains(QLatin1String("nan"), Qt::CaseInsensitive) ||
+                cell.contains(QLatin1String("inf"), Qt::CaseInsensitive))
                 return false;
     return true;
 }
@@ -105,17 +112,22 @@ void TestBearings::againstGeodSolve_data()
     QTest::addColumn<QString>("lon");
     QTest::addColumn<int>("format");
     const QStringList course{"Start 100 150", "Windward 100 50", "Gate 150 150", "Leeward 70 190", "Offset 110 45"};
-    QTest::newRow("1 NM course") << course << 237 << 1.0 << "55.40,123 N" << "009.05,120 E" << 0;
-    QTest::newRow("coincident buoys")
-        << QStringList{"Start 100 150", "Pin 100 150", "Windward 100 50", "Top 100 50", "Start 100 150"} << 0 << 1.0
-        << "55.40,000 N" << "009.05,000 E" << 0;
-    QTest::newRow("course across the 180th meridian, east")
-        << course << 90 << 2.0 << "16.30,000 S" << "179.59,000 E" << 0;
-    QTest::newRow("course across the 180th meridian, west")
-        << course << 270 << 2.0 << "16.30,000 S" << "179.59,500 W" << 0;
-    QTest::newRow("reference at 89 north") << course << 315 << 2.0 << "89.00,000 N" << "000.00,000 E" << 0;
-    QTest::newRow("10 NM course") << course << 45 << 10.0 << "43.12,500 N" << "005.18,250 E" << 0;
-    QTest::newRow("seconds format") << course << 180 << 1.5 << "55.40.30,5 N" << "009.05.07,2 W" << 1;
+    QTest::newRow("1 NM course") << course << 237 << 1.0 << "55.40,123 N"
+                                 << "009.05,120 E" << 0;
+    QTest::newRow("coincident buoys") << QStringList{"Start 100 150", "Pin 100 150", "Windward 100 50", "Top 100 50",
+                                                     "Start 100 150"}
+                                      << 0 << 1.0 << "55.40,000 N"
+                                      << "009.05,000 E" << 0;
+    QTest::newRow("course across the 180th meridian, east") << course << 90 << 2.0 << "16.30,000 S"
+                                                            << "179.59,000 E" << 0;
+    QTest::newRow("course across the 180th meridian, west") << course << 270 << 2.0 << "16.30,000 S"
+                                                            << "179.59,500 W" << 0;
+    QTest::newRow("reference at 89 north") << course << 315 << 2.0 << "89.00,000 N"
+                                           << "000.00,000 E" << 0;
+    QTest::newRow("10 NM course") << course << 45 << 10.0 << "43.12,500 N"
+                                  << "005.18,250 E" << 0;
+    QTest::newRow("seconds format") << course << 180 << 1.5 << "55.40.30,5 N"
+                                    << "009.05.07,2 W" << 1;
 }
 
 void TestBearings::againstGeodSolve()
@@ -159,13 +171,15 @@ void TestBearings::againstGeodSolve()
     for (qsizetype k = 0; k < n; ++k) {
         QCOMPARE(b.fromReference[k].name, s.shown.names[k]);
         const QByteArray fault = Disagreement(b.fromReference[k].measurement, expected[k]);
-        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("from the reference to %1: %2").arg(s.shown.names[k], fault)));
+        QVERIFY2(fault.isEmpty(),
+                 qPrintable(QStringLiteral("from the reference to %1: %2").arg(s.shown.names[k], fault)));
     }
     QCOMPARE(b.legs.size(), n - 1);
     double total = 0;
     for (qsizetype k = 0; k + 1 < n; ++k) {
         const QByteArray fault = Disagreement(b.legs[k].measurement, expected[n + k]);
-        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("leg %1 to %2: %3").arg(b.legs[k].from, b.legs[k].to, fault)));
+        QVERIFY2(fault.isEmpty(),
+                 qPrintable(QStringLiteral("leg %1 to %2: %3").arg(b.legs[k].from, b.legs[k].to, fault)));
         total += expected[n + k].distance;
     }
     QVERIFY(b.legsTotalMetres);
@@ -196,7 +210,10 @@ void TestBearings::againstGeodSolve()
     for (qsizetype k = 0; k < n; ++k) {
         QVERIFY(b.differences[k]);
         QVERIFY2(std::fabs(*b.differences[k] - gap[k].distance) < 1e-4,
-                 qPrintable(QStringLiteral("%1: %2 m, GeodSolve %3 m").arg(s.shown.names[k]).arg(*b.differences[k]).arg(gap[k].distance)));
+                 qPrintable(QStringLiteral("%1: %2 m, GeodSolve %3 m")
+                                .arg(s.shown.names[k])
+                                .arg(*b.differences[k])
+                                .arg(gap[k].distance)));
         largest = std::max(largest, gap[k].distance);
     }
     QVERIFY(b.largestDifference);
@@ -266,7 +283,8 @@ void TestBearings::tableTexts()
     // half a mile east (printed 09.05,887 E). GeodSolve: 1855.598 m at 0,
     // 930.296 m at 89.994, and 2075.651 m at 153.372 from Windward to the gate.
     Scenario s;
-    Calculate(s, {"Start 100 150", "Windward 100 50", "Gate 150 150"}, "Start", 0, 1.0, "55.40,000 N", "009.05,000 E", 0);
+    Calculate(s, {"Start 100 150", "Windward 100 50", "Gate 150 150"}, "Start", 0, 1.0, "55.40,000 N", "009.05,000 E",
+              0);
     QCOMPARE(s.shown.latitudes, (QStringList{"55.40,000 N", "55.41,000 N", "55.40,000 N"}));
     const QList<geodesy::FlatPolar> polars = geodesy::FlatPolars(s.input);
     const geodesy::Bearings b = geodesy::MeasureResult(s.shown, nullptr, &polars);

@@ -66,10 +66,14 @@ void TestMeasure::agreesWithGeodSolve()
     const Measurement m = geodesy::Measure(lat1, lon1, lat2, lon2);
     QVERIFY(m.defined);
     QVERIFY2(std::fabs(m.distanceMetres - inverse[0].distance) < 1e-6,
-             qPrintable(QStringLiteral("%1 m, GeodSolve %2 m").arg(m.distanceMetres, 0, 'f', 9).arg(inverse[0].distance, 0, 'f', 9)));
+             qPrintable(QStringLiteral("%1 m, GeodSolve %2 m")
+                            .arg(m.distanceMetres, 0, 'f', 9)
+                            .arg(inverse[0].distance, 0, 'f', 9)));
     QVERIFY2(m.trueBearingDeg >= 0 && m.trueBearingDeg < 360, qPrintable(QString::number(m.trueBearingDeg)));
     QVERIFY2(geodsolve::BearingGap(m.trueBearingDeg, inverse[0].bearing) < 1e-9,
-             qPrintable(QStringLiteral("%1 deg, GeodSolve %2 deg").arg(m.trueBearingDeg, 0, 'f', 12).arg(inverse[0].bearing, 0, 'f', 12)));
+             qPrintable(QStringLiteral("%1 deg, GeodSolve %2 deg")
+                            .arg(m.trueBearingDeg, 0, 'f', 12)
+                            .arg(inverse[0].bearing, 0, 'f', 12)));
 
     // The direct problem with that bearing and distance comes back to the
     // second point; its longitude continues from the first one's.
@@ -77,8 +81,11 @@ void TestMeasure::agreesWithGeodSolve()
     const QList<std::array<double, 2>> direct = geodsolve::Directs({{lat1, lon1, m.trueBearingDeg, m.distanceMetres}});
     QCOMPARE(direct.size(), 1);
     QVERIFY2(std::fabs(to.lat - direct[0][0]) < 1e-9 && std::fabs(to.lon - direct[0][1]) < 1e-9,
-             qPrintable(QStringLiteral("%1 %2, GeodSolve %3 %4").arg(to.lat, 0, 'f', 10).arg(to.lon, 0, 'f', 10)
-                            .arg(direct[0][0], 0, 'f', 10).arg(direct[0][1], 0, 'f', 10)));
+             qPrintable(QStringLiteral("%1 %2, GeodSolve %3 %4")
+                            .arg(to.lat, 0, 'f', 10)
+                            .arg(to.lon, 0, 'f', 10)
+                            .arg(direct[0][0], 0, 'f', 10)
+                            .arg(direct[0][1], 0, 'f', 10)));
     if (std::fabs(lat2) < 89)
         QVERIFY2(std::fabs(to.lon - lon2) < 1e-6, qPrintable(QString::number(to.lon, 'f', 9)));
 }

@@ -47,8 +47,8 @@ public:
             return QStringLiteral("no log ") + log;
         port_ = port;
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(program, {QStringLiteral("-q"), QStringLiteral("-n"), QStringLiteral("-P"), QString::number(port),
-                                 QStringLiteral("-c"), QString::number(cycleSeconds), log});
+        process_.start(program, {QStringLiteral("-q"), QStringLiteral("-n"), QStringLiteral("-P"),
+                                 QString::number(port), QStringLiteral("-c"), QString::number(cycleSeconds), log});
         if (!process_.waitForStarted(5000))
             return QStringLiteral("gpsfake does not start: ") + process_.errorString();
         // The daemon listens before gpsfake has handed it the log's device;
@@ -70,8 +70,9 @@ public:
             QTest::qWait(100);
         }
         Stop();
-        return listening ? QStringLiteral("gpsd on port %1 was given no device within %2 s").arg(port).arg(kReadyMs / 1000)
-                         : QStringLiteral("gpsd does not listen on port %1").arg(port);
+        return listening
+                   ? QStringLiteral("gpsd on port %1 was given no device within %2 s").arg(port).arg(kReadyMs / 1000)
+                   : QStringLiteral("gpsd does not listen on port %1").arg(port);
     }
 
     void Stop()

@@ -5,8 +5,8 @@
 #include "gps/client.h"
 #include "gps/fix.h"
 #include "gps/linkmaker.h"
-#include "platform/modules.h"
 #include "gpstest.h"
+#include "platform/modules.h"
 
 #include <QtTest>
 
@@ -48,7 +48,10 @@ QByteArray Rmc(int second, const char* lat = "5540.1234", const char* lon = "012
                     .toLatin1());
 }
 
-QByteArray Tpv(const QByteArray& fields) { return "{\"class\":\"TPV\",\"device\":\"/dev/fake\"," + fields + "}\n"; }
+QByteArray Tpv(const QByteArray& fields)
+{
+    return "{\"class\":\"TPV\",\"device\":\"/dev/fake\"," + fields + "}\n";
+}
 
 }  // namespace
 
@@ -73,14 +76,18 @@ private slots:
     void nmeaFromASerialDevice();
 };
 
-void TestGpsClient::initTestCase() { plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR)); }
+void TestGpsClient::initTestCase()
+{
+    plat::SetModuleFolder(QStringLiteral(KELVANE_MODULE_DIR));
+}
 
 void TestGpsClient::moduleThatCannotBeUsed_data()
 {
     QTest::addColumn<QByteArray>("content");  // of kelvane-gps.so; none: no file
     QTest::addColumn<QString>("why");
     QTest::newRow("missing") << QByteArray() << "cannot be used: module kelvane-gps.so is not installed";
-    QTest::newRow("not a library") << QByteArray("not a library") << "cannot be used: module kelvane-gps.so cannot be loaded (";
+    QTest::newRow("not a library") << QByteArray("not a library")
+                                   << "cannot be used: module kelvane-gps.so cannot be loaded (";
 }
 
 // The client says why it has no fix, and tries the module no more than once.
@@ -132,7 +139,8 @@ void TestGpsClient::gpsdFixThroughGpsfake()
     QVERIFY(client.UsableFix(&why).has_value());
     QCOMPARE(gps::FormatFix(fix, 0).latitude, QString("55.40,123 N"));
     QCOMPARE(gps::FormatFix(fix, 1).longitude, QString("12.34.34,0 E"));
-    QVERIFY2(client.StatusText().startsWith(QString("gpsd at localhost:%1: 3D fix").arg(port)), qPrintable(client.StatusText()));
+    QVERIFY2(client.StatusText().startsWith(QString("gpsd at localhost:%1: 3D fix").arg(port)),
+             qPrintable(client.StatusText()));
 
     // The daemon goes away: the client says so and keeps trying; when it is
     // back, the fixes come again.
@@ -170,25 +178,26 @@ void TestGpsClient::gpsdReportsWithMissingAndWrongFields()
 {
     // What a daemon could send that the library reads but the program must not take.
     const QByteArray good = Tpv("\"mode\":3,\"lat\":55.5,\"lon\":12.25,\"eph\":4.5,\"speed\":2.0,\"track\":45.0");
-    FeedServer server("{\"class\":\"VERSION\",\"release\":\"3.22\",\"rev\":\"3.22\",\"proto_major\":3,\"proto_minor\":14}\n");
+    FeedServer server(
+        "{\"class\":\"VERSION\",\"release\":\"3.22\",\"rev\":\"3.22\",\"proto_major\":3,\"proto_minor\":14}\n");
     gps::Client client;
     client.SetSource(Gpsd(server.Port()));
     QTRY_COMPARE_WITH_TIMEOUT(client.State(), gps::LinkState::Connected, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(server.received.contains("WATCH"), kWaitMs);
 
     server.Send(Tpv("\"mode\":3,\"lon\":12.25"));                   // latitude missing
-    server.Send(Tpv("\"mode\":3,\"lat\":\"55.5\",\"lon\":12.25"));   // latitude a string
-    server.Send(Tpv("\"mode\":3,\"lat\":155.5,\"lon\":12.25"));      // latitude out of range
-    server.Send(Tpv("\"mode\":\"3\",\"lat\":55.5,\"lon\":12.25"));   // mode a string
-    server.Send(Tpv("\"mode\":1"));                                  // no fix
+    server.Send(Tpv("\"mode\":3,\"lat\":\"55.5\",\"lon\":12.25"));  // latitude a string
+    server.Send(Tpv("\"mode\":3,\"lat\":155.5,\"lon\":12.25"));     // latitude out of range
+    server.Send(Tpv("\"mode\":\"3\",\"lat\":55.5,\"lon\":12.25"));  // mode a string
+    server.Send(Tpv("\"mode\":1"));                                 // no fix
     server.Send("this is not JSON at all\n{\"class\":\n");
     // libgps's gps_unpack never returns from these two lines (fuzz findings).
     server.Send("{\"class\":\"TPV\",\"mode\":3,\"lat\":5,\"lon\":5}\"class\":\"TPV\"\n");
     server.Send("{\"class<<<<\":\"TPV\",\"device\":\"/dev/pts/0\",\"mode\":3,\"class\":\"TPV\",\"deck\":90.0}\n");
-    server.Send(QByteArray(1024 * 1024, '{') + "\n");              // a megabyte without a line end
+    server.Send(QByteArray(1024 * 1024, '{') + "\n");  // a megabyte without a line end
     server.Send(good);
     QTRY_VERIFY_WITH_TIMEOUT(client.LastFix().has_value(), kWaitMs);
-    server.Send(Tpv("\"mode\":3,\"lat\":64.5,\"lon\":12.25"));       // 1,000 km away
+    server.Send(Tpv("\"mode\":3,\"lat\":64.5,\"lon\":12.25"));  // 1,000 km away
     QTRY_COMPARE_WITH_TIMEOUT(client.Counts().jumps, 1u, kWaitMs);
 
     const gps::Fix fix = *client.LastFix();
@@ -216,14 +225,14 @@ void TestGpsClient::nmeaOverTcpWithGoodAndBrokenSentences()
     badSum[badSum.size() - 3] = badSum[badSum.size() - 3] == '0' ? '1' : '0';
     QByteArray log;
     log += Rmc(0);
-    log += badSum;                                   // bad checksum
-    log += Rmc(2, "5540.9999").left(25) + "\r\n";    // cut
+    log += badSum;                                            // bad checksum
+    log += Rmc(2, "5540.9999").left(25) + "\r\n";             // cut
     log += QByteArray("$GPRMC,\x01\x02\xfe\xff*00\r\n", 17);  // binary
     log += "$GPRMC," + QByteArray(400, '9') + "*00\r\n";      // overlong
-    log += Rmc(3, "5540.9999", "01234.5678", 'V');   // status V: no fix
-    log += Rmc(4, "6540.1234");                      // 1,100 km north within a second
-    log += Rmc(5, "5540.1240");                      // 1 m from the first
-    log += Rmc(6, "-5540.1240");                     // a sign: no NMEA coordinate
+    log += Rmc(3, "5540.9999", "01234.5678", 'V');            // status V: no fix
+    log += Rmc(4, "6540.1234");                               // 1,100 km north within a second
+    log += Rmc(5, "5540.1240");                               // 1 m from the first
+    log += Rmc(6, "-5540.1240");                              // a sign: no NMEA coordinate
     server.Send(log);
 
     QTRY_VERIFY_WITH_TIMEOUT(client.LastFix() && client.LastFix()->lat > kLat + 1e-6, kWaitMs);
@@ -344,10 +353,10 @@ void TestGpsClient::nmeaSourceWithoutUsableSentencesSaysWhatIsMissing_data()
     QTest::addColumn<QString>("missing");  // the end of the message
     QTest::addColumn<QString>("status");   // the end of the state line
     const QString none = ", no complete sentence in 10 s";
-    QTest::newRow("part of a sentence, no line end") << QByteArray("$GPRMC,120000.00,A,5540") << none
-                                                     << "connected, no fix (no complete sentence in 10 s)";
-    QTest::newRow("a line of junk that never ends") << QByteArray(150, 'x') << none
-                                                    << "connected, no fix (no complete sentence in 10 s)";
+    QTest::newRow("part of a sentence, no line end")
+        << QByteArray("$GPRMC,120000.00,A,5540") << none << "connected, no fix (no complete sentence in 10 s)";
+    QTest::newRow("a line of junk that never ends")
+        << QByteArray(150, 'x') << none << "connected, no fix (no complete sentence in 10 s)";
     QByteArray badSum = Rmc(0);
     badSum[badSum.size() - 3] = badSum[badSum.size() - 3] == '0' ? '1' : '0';
     QTest::newRow("only bad checksums") << badSum << none << "connected, no fix (no complete sentence in 10 s)";
@@ -355,7 +364,8 @@ void TestGpsClient::nmeaSourceWithoutUsableSentencesSaysWhatIsMissing_data()
                                                         << "connected, no fix";
     QTest::newRow("satellites in view, no position") << Nmea("GPGSV,1,1,01,01,45,090,40") << ", no position received"
                                                      << "connected, no fix";
-    QTest::newRow("status V") << Rmc(0, "", "", 'V') << ", no satellites" << "connected, no fix (no satellites)";
+    QTest::newRow("status V") << Rmc(0, "", "", 'V') << ", no satellites"
+                              << "connected, no fix (no satellites)";
 }
 
 void TestGpsClient::nmeaSourceWithoutUsableSentencesSaysWhatIsMissing()

@@ -75,7 +75,8 @@ void TestGpsParts::splitterPassesOnlyWholeSentences_data()
     QByteArray bad = kRmc;
     bad[bad.size() - 1] = bad.back() == '0' ? '1' : '0';
     QTest::newRow("bad checksum") << bad + "\r\n" << QByteArray() << "badChecksum";
-    QTest::newRow("one digit changed") << QByteArray(kRmc).replace("5540.1234", "5540.1235") + "\r\n" << QByteArray() << "badChecksum";
+    QTest::newRow("one digit changed") << QByteArray(kRmc).replace("5540.1234", "5540.1235") + "\r\n"
+                                       << QByteArray() << "badChecksum";
     QTest::newRow("cut in the middle") << kRmc.left(30) + "\r\n" << QByteArray() << "cut";
     QTest::newRow("cut and followed by the next") << kRmc.left(30) + kRmc + "\r\n" << QByteArray() << "cut";
     QTest::newRow("tail of a cut sentence") << kRmc.mid(30) + "\r\n" << QByteArray() << "cut";
@@ -96,10 +97,14 @@ void TestGpsParts::splitterPassesOnlyWholeSentences()
     splitter.Feed(input.constData(), input.size(), out);
     QCOMPARE(out, passed);
     const Counters& c = splitter.Counts();
-    const QMap<QString, quint64> counts{{"badChecksum", c.badChecksum}, {"cut", c.cut}, {"overlong", c.overlong}, {"binary", c.binary},
+    const QMap<QString, quint64> counts{{"badChecksum", c.badChecksum},
+                                        {"cut", c.cut},
+                                        {"overlong", c.overlong},
+                                        {"binary", c.binary},
                                         {"badCoordinates", c.badCoordinates}};
     for (auto it = counts.begin(); it != counts.end(); ++it)
-        QCOMPARE(QString("%1=%2").arg(it.key()).arg(it.value()), QString("%1=%2").arg(it.key()).arg(it.key() == counter ? 1 : 0));
+        QCOMPARE(QString("%1=%2").arg(it.key()).arg(it.value()),
+                 QString("%1=%2").arg(it.key()).arg(it.key() == counter ? 1 : 0));
     QCOMPARE(c.accepted, passed.isEmpty() ? 0u : 1u);
 }
 
@@ -171,14 +176,16 @@ void TestGpsParts::readerJoinsTheSentencesOfAMoment_data()
     const QString at0 = "55.668723 12.576130", at1 = "55.668733 12.576130";
     QTest::newRow("RMC and GGA of one moment: one 3D fix")
         << QList<QByteArray>{rmc0, gga0, gsa, rmc1, gga1, gsa} << QStringList{at0 + " 3 43200000", at1 + " 3 43201000"};
-    QTest::newRow("GGA alone") << QList<QByteArray>{gga0, gga1} << QStringList{at0 + " 3 43200000", at1 + " 3 43201000"};
+    QTest::newRow("GGA alone") << QList<QByteArray>{gga0, gga1}
+                               << QStringList{at0 + " 3 43200000", at1 + " 3 43201000"};
     QTest::newRow("GGA without altitude: 2D")
         << QList<QByteArray>{Sentence("GPGGA,120000.00,5540.1234,N,01234.5678,E,1,08,0.9,,M,,M,,")}
         << QStringList{at0 + " 2 43200000"};
     QTest::newRow("GLL alone") << QList<QByteArray>{Sentence("GPGLL,5540.1234,N,01234.5678,E,120000.00,A,A"),
                                                     Sentence("GPGLL,5540.1240,N,01234.5678,E,120001.00,A,A")}
                                << QStringList{at0 + " 2 43200000", at1 + " 2 43201000"};
-    QTest::newRow("RMC alone") << QList<QByteArray>{rmc0, rmc1} << QStringList{at0 + " 2 43200000", at1 + " 2 43201000"};
+    QTest::newRow("RMC alone") << QList<QByteArray>{rmc0, rmc1}
+                               << QStringList{at0 + " 2 43200000", at1 + " 2 43201000"};
     QTest::newRow("the receiver's clock steps back an hour: every moment still a fix")
         << QList<QByteArray>{rmc0, gga0, Sentence("GPRMC,110001.00,A,5540.1240,N,01234.5678,E,5.0,90.0,220626,,,A"),
                              Sentence("GPGGA,110001.00,5540.1240,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,")}
@@ -208,7 +215,8 @@ void TestGpsParts::readerJoinsTheSentencesOfAMoment()
         out.append(*fix);
     QStringList texts;
     for (const gps::Fix& fix : out)
-        texts << QString("%1 %2 %3 %4").arg(fix.lat, 0, 'f', 6).arg(fix.lon, 0, 'f', 6).arg(fix.mode).arg(fix.receiverMs);
+        texts
+            << QString("%1 %2 %3 %4").arg(fix.lat, 0, 'f', 6).arg(fix.lon, 0, 'f', 6).arg(fix.mode).arg(fix.receiverMs);
     QCOMPARE(texts, fixes);
     if (!out.isEmpty() && sentences.first().contains("RMC") && sentences.size() > 2 && sentences[2].contains("GSA")) {
         // Speed and track from the RMC, accuracy from the GGA and GSA of the same moment.
@@ -226,14 +234,16 @@ void TestGpsParts::clockWatchTakesAStepOnlyAfterAgreeingFixes_data()
     QTest::addColumn<QString>("verdicts");  // S steady, H held, T step taken
     QTest::addColumn<qint64>("takenMs");
 
-    QTest::newRow("a steady clock") << Times{{0, 43200}, {0.5, 43200.5}, {1, 43201}, {100, 43301}} << "SSSS" << qint64(0);
-    QTest::newRow("a slow drift is followed") << Times{{0, 100}, {10, 109}, {20, 118}, {30, 127}, {40, 136}} << "SSSSS"
-                                              << qint64(0);
+    QTest::newRow("a steady clock") << Times{{0, 43200}, {0.5, 43200.5}, {1, 43201}, {100, 43301}} << "SSSS"
+                                    << qint64(0);
+    QTest::newRow("a slow drift is followed")
+        << Times{{0, 100}, {10, 109}, {20, 118}, {30, 127}, {40, 136}} << "SSSSS" << qint64(0);
     QTest::newRow("back an hour, then steady")
         << Times{{0, 43200}, {0.5, 43200.5}, {1, 39601}, {1.5, 39601.5}, {2, 39602}, {2.5, 39602.5}} << "SSHHTS"
         << qint64(-3600000);
     QTest::newRow("forward 42 s") << Times{{0, 43200}, {1, 43243}, {2, 43244}, {3, 43245}} << "SHHT" << qint64(42000);
-    QTest::newRow("one replayed old fix") << Times{{0, 43200}, {1, 40000}, {2, 43202}, {3, 43203}} << "SHSS" << qint64(0);
+    QTest::newRow("one replayed old fix")
+        << Times{{0, 43200}, {1, 40000}, {2, 43202}, {3, 43203}} << "SHSS" << qint64(0);
     QTest::newRow("midnight is no step") << Times{{0, 86399}, {1, 0}, {2, 1}} << "SSS" << qint64(0);
     QTest::newRow("no receiver time") << Times{{0, -1}, {1, -1}} << "SS" << qint64(0);
 }
@@ -249,9 +259,15 @@ void TestGpsParts::clockWatchTakesAStepOnlyAfterAgreeingFixes()
         gps::Fix fix = At(55, 12, static_cast<qint64>(arrival * 1000));
         fix.receiverMs = receiver < 0 ? -1 : static_cast<qint64>(receiver * 1000);
         switch (watch.Check(fix)) {
-        case gps::ClockWatch::Verdict::Steady: seen += 'S'; break;
-        case gps::ClockWatch::Verdict::Held: seen += 'H'; break;
-        case gps::ClockWatch::Verdict::Stepped: seen += 'T'; break;
+        case gps::ClockWatch::Verdict::Steady:
+            seen += 'S';
+            break;
+        case gps::ClockWatch::Verdict::Held:
+            seen += 'H';
+            break;
+        case gps::ClockWatch::Verdict::Stepped:
+            seen += 'T';
+            break;
         }
     }
     QCOMPARE(seen, verdicts);
@@ -362,7 +378,8 @@ void TestGpsParts::sourceIsStoredAndReadBack()
     // Only the source is kept: no position, whatever was received, and no
     // token once the source is not a Signal K server.
     for (const QString& key : settings.allKeys())
-        QVERIFY2(key.startsWith("GPS/") && !key.contains("lat", Qt::CaseInsensitive) && key != "GPS/token", qPrintable(key));
+        QVERIFY2(key.startsWith("GPS/") && !key.contains("lat", Qt::CaseInsensitive) && key != "GPS/token",
+                 qPrintable(key));
 }
 
 void TestGpsParts::fixTexts_data()
@@ -374,10 +391,14 @@ void TestGpsParts::fixTexts_data()
     QTest::addColumn<QString>("longitude");
 
     const double lat = 55 + 40.1234 / 60, lon = 12 + 34.5678 / 60;
-    QTest::newRow("format 0") << lat << lon << 0 << "55.40,123 N" << "12.34,568 E";
-    QTest::newRow("format 1") << lat << lon << 1 << "55.40.07,4 N" << "12.34.34,0 E";
-    QTest::newRow("south and west") << -lat << -lon << 0 << "55.40,123 S" << "12.34,568 W";
-    QTest::newRow("three-digit longitude") << 0.5 << -123.5 << 1 << "00.30.00,0 N" << "123.30.00,0 W";
+    QTest::newRow("format 0") << lat << lon << 0 << "55.40,123 N"
+                              << "12.34,568 E";
+    QTest::newRow("format 1") << lat << lon << 1 << "55.40.07,4 N"
+                              << "12.34.34,0 E";
+    QTest::newRow("south and west") << -lat << -lon << 0 << "55.40,123 S"
+                                    << "12.34,568 W";
+    QTest::newRow("three-digit longitude") << 0.5 << -123.5 << 1 << "00.30.00,0 N"
+                                           << "123.30.00,0 W";
 }
 
 void TestGpsParts::fixTexts()

@@ -93,16 +93,36 @@ void TestNmeaOut::plotterNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QString>("changes");
-    QTest::newRow("kept") << "START1" << "START1" << "";
-    QTest::newRow("lower case") << "gate 2" << "GATE 2" << "lower case made upper case";
-    QTest::newRow("cut") << "Committee boat" << "COMMITTE" << "lower case made upper case; cut to 8 characters";
-    QTest::newRow("cut at a space") << "Pin end boat" << "PIN END" << "lower case made upper case; cut to 8 characters";
-    QTest::newRow("comma and asterisk") << "A,B*C" << "A-B-C" << "other characters replaced by '-'";
-    QTest::newRow("accents") << "ÉTÉ" << "ETE" << "letters written without accents";
-    QTest::newRow("spelt out") << "STRAßE" << "STRASSE" << "letters written without accents";
-    QTest::newRow("not Latin") << "ΑΒ" << "--" << "other characters replaced by '-'";
-    QTest::newRow("surrogate pair") << "A\U0001F600" << "A-" << "other characters replaced by '-'";
-    QTest::newRow("spaces") << "  A \t B " << "A B" << "spaces trimmed";
+    QTest::newRow("kept") << "START1"
+                          << "START1"
+                          << "";
+    QTest::newRow("lower case") << "gate 2"
+                                << "GATE 2"
+                                << "lower case made upper case";
+    QTest::newRow("cut") << "Committee boat"
+                         << "COMMITTE"
+                         << "lower case made upper case; cut to 8 characters";
+    QTest::newRow("cut at a space") << "Pin end boat"
+                                    << "PIN END"
+                                    << "lower case made upper case; cut to 8 characters";
+    QTest::newRow("comma and asterisk") << "A,B*C"
+                                        << "A-B-C"
+                                        << "other characters replaced by '-'";
+    QTest::newRow("accents") << "ÉTÉ"
+                             << "ETE"
+                             << "letters written without accents";
+    QTest::newRow("spelt out") << "STRAßE"
+                               << "STRASSE"
+                               << "letters written without accents";
+    QTest::newRow("not Latin") << "ΑΒ"
+                               << "--"
+                               << "other characters replaced by '-'";
+    QTest::newRow("surrogate pair") << "A\U0001F600"
+                                    << "A-"
+                                    << "other characters replaced by '-'";
+    QTest::newRow("spaces") << "  A \t B "
+                            << "A B"
+                            << "spaces trimmed";
 }
 
 void TestNmeaOut::plotterNames()
@@ -144,12 +164,18 @@ void TestNmeaOut::positions_data()
     QTest::addColumn<QString>("lat");
     QTest::addColumn<QString>("lon");
     QTest::addColumn<QByteArray>("fields");
-    QTest::newRow("minutes") << "55.40,123 N" << "009.05,120 E" << QByteArray("5540.123,N,00905.120,E");
-    QTest::newRow("south west") << "05.00,001 S" << "100.59,999 W" << QByteArray("0500.001,S,10059.999,W");
-    QTest::newRow("unwrapped east") << "00.00,000 N" << "181.00,500 E" << QByteArray("0000.000,N,17859.500,W");
-    QTest::newRow("unwrapped far") << "89.59,999 S" << "540.00,000 W" << QByteArray("8959.999,S,18000.000,W");
-    QTest::newRow("seconds") << "55.40.07,3 N" << "009.05.59,9 W" << QByteArray("5540.1217,N,00905.9983,W");
-    QTest::newRow("seconds round down") << "55.40.00,1 N" << "009.05.00,2 E" << QByteArray("5540.0017,N,00905.0033,E");
+    QTest::newRow("minutes") << "55.40,123 N"
+                             << "009.05,120 E" << QByteArray("5540.123,N,00905.120,E");
+    QTest::newRow("south west") << "05.00,001 S"
+                                << "100.59,999 W" << QByteArray("0500.001,S,10059.999,W");
+    QTest::newRow("unwrapped east") << "00.00,000 N"
+                                    << "181.00,500 E" << QByteArray("0000.000,N,17859.500,W");
+    QTest::newRow("unwrapped far") << "89.59,999 S"
+                                   << "540.00,000 W" << QByteArray("8959.999,S,18000.000,W");
+    QTest::newRow("seconds") << "55.40.07,3 N"
+                             << "009.05.59,9 W" << QByteArray("5540.1217,N,00905.9983,W");
+    QTest::newRow("seconds round down") << "55.40.00,1 N"
+                                        << "009.05.00,2 E" << QByteArray("5540.0017,N,00905.0033,E");
 }
 
 void TestNmeaOut::positions()
@@ -172,7 +198,8 @@ void TestNmeaOut::longRouteIsSplit()
     // 1200 buoys: more than 99 sentences, so the counts grow to three digits.
     QList<QStringList> rows;
     for (int i = 0; i < 1200; ++i)
-        rows.append({QStringLiteral("Buoy number %1").arg(i), QStringLiteral("10.00,000 N"), QStringLiteral("010.00,000 E")});
+        rows.append(
+            {QStringLiteral("Buoy number %1").arg(i), QStringLiteral("10.00,000 N"), QStringLiteral("010.00,000 E")});
     const nmeaout::MarkSentences out = nmeaout::MakeMarkSentences(Grid(rows), QStringLiteral("Long"));
     QByteArrayList names;
     const qsizetype first = rows.size();
@@ -181,8 +208,8 @@ void TestNmeaOut::longRouteIsSplit()
     for (qsizetype i = first; i < out.sentences.size(); ++i) {
         const QByteArrayList fields = CheckedFields(out.sentences[i]);
         QVERIFY2(fields.size() > 5, out.sentences[i].constData());
-        QCOMPARE(fields.mid(0, 5), QByteArrayList({"GPRTE", QByteArray::number(total), QByteArray::number(i - first + 1),
-                                                   "c", "LONG"}));
+        QCOMPARE(fields.mid(0, 5),
+                 QByteArrayList({"GPRTE", QByteArray::number(total), QByteArray::number(i - first + 1), "c", "LONG"}));
         names += fields.mid(5);
     }
     QCOMPARE(names.size(), rows.size());
@@ -238,10 +265,10 @@ void TestNmeaOut::readBackByGpsbabel()
 void TestNmeaOut::kelvaneCalcWritesSentences()
 {
     QProcess process;
-    process.start(QStringLiteral(KELVANE_CALC_PATH),
-                  {QStringLiteral(KELVANE_COURSES "/olympic-triangle.crs"), "--wind", "45", "--reference",
-                   "Committee boat", "--length", "1000", "--lat", "55.40,000 N", "--lon", "009.05,000 E", "--output",
-                   "nmea"});
+    process.start(
+        QStringLiteral(KELVANE_CALC_PATH),
+        {QStringLiteral(KELVANE_COURSES "/olympic-triangle.crs"), "--wind", "45", "--reference", "Committee boat",
+         "--length", "1000", "--lat", "55.40,000 N", "--lon", "009.05,000 E", "--output", "nmea"});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 0);
     const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
@@ -255,10 +282,10 @@ void TestNmeaOut::kelvaneCalcWritesSentences()
     QCOMPARE(names, QByteArrayList({"1 WINDWA", "2 WING", "3 LEEWAR", "PIN END", "COMMITTE"}));
     QCOMPARE(CheckedFields(lines[5] + '\n'), QByteArrayList({"GPRTE", "1", "1", "c", "OLYMPIC"}) + names);
 
-    process.start(QStringLiteral(KELVANE_CALC_PATH),
-                  {QStringLiteral(KELVANE_COURSES "/olympic-triangle.crs"), "--wind", "0:90:45", "--reference",
-                   "Committee boat", "--length", "1000", "--lat", "55.40,000 N", "--lon", "009.05,000 E", "--output",
-                   "nmea"});
+    process.start(
+        QStringLiteral(KELVANE_CALC_PATH),
+        {QStringLiteral(KELVANE_COURSES "/olympic-triangle.crs"), "--wind", "0:90:45", "--reference", "Committee boat",
+         "--length", "1000", "--lat", "55.40,000 N", "--lon", "009.05,000 E", "--output", "nmea"});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 2);
     QVERIFY(process.readAllStandardError().contains("--output nmea takes one --wind"));

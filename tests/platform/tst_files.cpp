@@ -32,7 +32,10 @@ QByteArray Bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-QString Quoted(const QString& path) { return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"'); }
+QString Quoted(const QString& path)
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+}
 
 // The files of a directory, but for the filler that makes a tmpfs full.
 QStringList Files(const QString& dir)
@@ -162,13 +165,19 @@ void TestFiles::readingRefusesBeforeReading_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");  // after the quoted path
-    QTest::newRow("directory") << "directory" << ": it is a directory, not a regular file";
-    QTest::newRow("named pipe without a writer") << "fifo" << ": it is a named pipe, not a regular file";
-    QTest::newRow("/dev/zero") << "/dev/zero" << ": it is a character device, not a regular file";
-    QTest::newRow("/dev/urandom") << "/dev/urandom" << ": it is a character device, not a regular file";
-    QTest::newRow("one byte over the limit") << "large"
-                                             << ": it is larger than 16 MB (16777216 bytes), the most this program reads";
-    QTest::newRow("missing") << "missing" << ". No such file or directory";
+    QTest::newRow("directory") << "directory"
+                               << ": it is a directory, not a regular file";
+    QTest::newRow("named pipe without a writer") << "fifo"
+                                                 << ": it is a named pipe, not a regular file";
+    QTest::newRow("/dev/zero") << "/dev/zero"
+                               << ": it is a character device, not a regular file";
+    QTest::newRow("/dev/urandom") << "/dev/urandom"
+                                  << ": it is a character device, not a regular file";
+    QTest::newRow("one byte over the limit")
+        << "large"
+        << ": it is larger than 16 MB (16777216 bytes), the most this program reads";
+    QTest::newRow("missing") << "missing"
+                             << ". No such file or directory";
 }
 
 // Each would read for ever, block for ever or take far more memory than a
@@ -248,7 +257,8 @@ void TestFiles::fullDiskKeepsTheOldFile()
         plat::WriteFileAtomically(path, bigger);
         QFAIL(qPrintable(QStringLiteral("a write on %1 was reported as done").arg(disk.How())));
     } catch (const plat::FileError& error) {
-        QCOMPARE(error.text(), QStringLiteral("Cannot write file %1. %2").arg(Quoted(path), testing::FullDisk::FullDiskReason()));
+        QCOMPARE(error.text(),
+                 QStringLiteral("Cannot write file %1. %2").arg(Quoted(path), testing::FullDisk::FullDiskReason()));
     }
     disk.Release();
     QCOMPARE(Bytes(path), oldFile ? old : QByteArray("<missing>"));
@@ -266,10 +276,10 @@ void TestFiles::failedStepBeforeReplacingKeepsTheOldFile()
     plat::WriteFileAtomically(path, "older\n");
     bool ran = false;
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, plat::WriteFileAtomically(path, "newer\n", [&] {
-        // The new content is complete on the disk by now.
-        ran = true;
-        throw std::runtime_error("cannot move the older backups");
-    }));
+                                 // The new content is complete on the disk by now.
+                                 ran = true;
+                                 throw std::runtime_error("cannot move the older backups");
+                             }));
     QVERIFY(ran);
     QCOMPARE(Bytes(path), QByteArray("older\n"));
     QCOMPARE(Files(dir.path()), QStringList{"Setup.dat.bak"});
@@ -322,7 +332,8 @@ void TestFiles::targetThatIsNoRegularFileGetsTheBytes()
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     }
     // More than a pipe holds, so that a reader that leaves is seen.
-    const QByteArray bytes = QByteArray("Name of Buoy\tLattitude\tLongtitude\n").repeated(kind == QLatin1String("reader leaves") ? 100000 : 3);
+    const QByteArray bytes = QByteArray("Name of Buoy\tLattitude\tLongtitude\n")
+                                 .repeated(kind == QLatin1String("reader leaves") ? 100000 : 3);
     std::optional<PipeReader> reader;
     if (kind == QLatin1String("fifo"))
         reader.emplace(path, PipeReader::Present);
@@ -332,7 +343,8 @@ void TestFiles::targetThatIsNoRegularFileGetsTheBytes()
         reader.emplace(path, PipeReader::Leaving);
 
     const auto write = [&] {
-        plat::WriteFileAtomically(path, bytes, {}, waitForReader ? plat::PipeReader::WaitFor : plat::PipeReader::Required);
+        plat::WriteFileAtomically(path, bytes, {},
+                                  waitForReader ? plat::PipeReader::WaitFor : plat::PipeReader::Required);
     };
     if (message.isEmpty()) {
         write();
@@ -348,7 +360,8 @@ void TestFiles::targetThatIsNoRegularFileGetsTheBytes()
         QCOMPARE(reader->Finish(), bytes);
     QCOMPARE(TypeOf(path), type);
     // and no temporary file beside it
-    const QStringList nodes = kind == QLatin1String("link to null") ? QStringList{"null", "target"} : QStringList{"target"};
+    const QStringList nodes =
+        kind == QLatin1String("link to null") ? QStringList{"null", "target"} : QStringList{"target"};
     QCOMPARE(Files(dir.path()), nodes);
 }
 
@@ -356,9 +369,12 @@ void TestFiles::symbolicLinksStay_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");  // after the quoted path; "" when written
-    QTest::newRow("link to a regular file") << "regular" << "";
-    QTest::newRow("link to a missing file") << "dangling" << "";
-    QTest::newRow("link loop") << "loop" << ". Too many levels of symbolic links";
+    QTest::newRow("link to a regular file") << "regular"
+                                            << "";
+    QTest::newRow("link to a missing file") << "dangling"
+                                            << "";
+    QTest::newRow("link loop") << "loop"
+                               << ". Too many levels of symbolic links";
 }
 
 // The link stays a link; what it leads to is replaced, atomically. A loop
@@ -410,7 +426,9 @@ void TestFiles::sameFileIsRefused()
     const QString course = dir.filePath(QStringLiteral("course.crs"));
     plat::WriteFileAtomically(course, "Course\n");
     QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("sub"))));
-    QCOMPARE(::link(QFile::encodeName(course).constData(), QFile::encodeName(dir.filePath(QStringLiteral("hard.crs"))).constData()), 0);
+    QCOMPARE(::link(QFile::encodeName(course).constData(),
+                    QFile::encodeName(dir.filePath(QStringLiteral("hard.crs"))).constData()),
+             0);
     QVERIFY(QFile::link(course, dir.filePath(QStringLiteral("soft.crs"))));
     QVERIFY(QFile::copy(course, dir.filePath(QStringLiteral("copy.crs"))));
     const QString path = dir.filePath(output);
@@ -429,8 +447,12 @@ void TestFiles::namesThatAreNotUtf8_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("shown");  // "" for a faithful name
     QTest::newRow("Latin-1 bytes") << QByteArray("/srv/caf\xe9\xff.out") << "/srv/caf\\xE9\\xFF.out";
-    QTest::newRow("valid and invalid together") << QByteArray("/srv/caf\xc3\xa9\xff") << QString::fromUtf8("/srv/caf\xc3\xa9\\xFF");
-    QTest::newRow("overlong slash") << QByteArray("/srv/a\xc0\xaf" "b") << "/srv/a\\xC0\\xAFb";
+    QTest::newRow("valid and invalid together")
+        << QByteArray("/srv/caf\xc3\xa9\xff") << QString::fromUtf8("/srv/caf\xc3\xa9\\xFF");
+    QTest::newRow("overlong slash") << QByteArray(
+                                           "/srv/a\xc0\xaf"
+                                           "b")
+                                    << "/srv/a\\xC0\\xAFb";
     QTest::newRow("surrogate") << QByteArray("/srv/\xed\xa0\x80.crs") << "/srv/\\xED\\xA0\\x80.crs";
     QTest::newRow("cut off at the end") << QByteArray("/srv/caf\xc3") << "/srv/caf\\xC3";
     QTest::newRow("relative") << QByteArray("caf\xe9") << QDir::currentPath() + "/caf\\xE9";

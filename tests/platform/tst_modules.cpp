@@ -107,11 +107,15 @@ void TestModules::unusableModules_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("error");
-    QTest::newRow("other version") << "other.so"
-                                   << QString("module %1/other.so is not the one of version %2").arg(KELVANE_TEST_MODULES, plat::kProgramVersion);
-    QTest::newRow("missing") << "missing.so" << "module missing.so is not installed";
-    QTest::newRow("not a module") << "text.so" << "module text.so cannot be loaded (";
-    QTest::newRow("a library that is no plugin") << "plain.so" << "module plain.so cannot be loaded (";
+    QTest::newRow("other version")
+        << "other.so"
+        << QString("module %1/other.so is not the one of version %2").arg(KELVANE_TEST_MODULES, plat::kProgramVersion);
+    QTest::newRow("missing") << "missing.so"
+                             << "module missing.so is not installed";
+    QTest::newRow("not a module") << "text.so"
+                                  << "module text.so cannot be loaded (";
+    QTest::newRow("a library that is no plugin") << "plain.so"
+                                                 << "module plain.so cannot be loaded (";
 }
 
 void TestModules::unusableModules()
@@ -182,9 +186,11 @@ void TestModules::truncatedModuleIsRefusedBeforeItIsMapped()
     plat::SetModuleFolder(folder.path());
     QString why;
     QVERIFY(!plat::Module<gps::LinksInterface>("kelvane-gps.so", &why));
-    const QString expected = QStringLiteral("module kelvane-gps.so cannot be loaded (%1: the file is cut short: %2 bytes, its headers describe ")
-                                 .arg(QDir::toNativeSeparators(folder.filePath("kelvane-gps.so")))
-                                 .arg(kept);
+    const QString expected =
+        QStringLiteral(
+            "module kelvane-gps.so cannot be loaded (%1: the file is cut short: %2 bytes, its headers describe ")
+            .arg(QDir::toNativeSeparators(folder.filePath("kelvane-gps.so")))
+            .arg(kept);
     QVERIFY2(why.startsWith(expected), qPrintable(why));
 }
 
@@ -194,11 +200,13 @@ void TestModules::wholeModulesPassTheCheck()
 {
     for (const char* name : {"kelvane-gps.so", "kelvane-print.so", "kelvane-share.so"}) {
         QString why;
-        QVERIFY2(plat::ElfFileIsWhole(QStringLiteral(KELVANE_MODULE_DIR "/") + QLatin1String(name), &why), qPrintable(why));
+        QVERIFY2(plat::ElfFileIsWhole(QStringLiteral(KELVANE_MODULE_DIR "/") + QLatin1String(name), &why),
+                 qPrintable(why));
     }
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QVERIFY(WriteAll(folder.filePath("good.so"), WithoutSectionHeaders(ReadAll(QStringLiteral(KELVANE_TEST_MODULES "/good.so")))));
+    QVERIFY(WriteAll(folder.filePath("good.so"),
+                     WithoutSectionHeaders(ReadAll(QStringLiteral(KELVANE_TEST_MODULES "/good.so")))));
     plat::SetModuleFolder(folder.path());
     QString why;
     AnswerInterface* answer = plat::Module<AnswerInterface>("good.so", &why);

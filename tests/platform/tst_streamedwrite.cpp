@@ -33,7 +33,8 @@ QByteArray Content(qint64 size, int piece)
 {
     QByteArray bytes;
     for (qint64 i = 0; bytes.size() < size; ++i)
-        bytes += QByteArray(static_cast<qsizetype>(std::min<qint64>(piece, size - bytes.size())), static_cast<char>('a' + i % 26));
+        bytes += QByteArray(static_cast<qsizetype>(std::min<qint64>(piece, size - bytes.size())),
+                            static_cast<char>('a' + i % 26));
     return bytes;
 }
 
@@ -91,9 +92,9 @@ void TestStreamedWrite::failingMakerKeepsTheOldFile()
     plat::WriteFileAtomically(path, "older\n");
     // Two blocks are on the disk when the maker fails.
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, plat::WriteFileAtomicallyStreamed(path, [](QIODevice& out) {
-        out.write(Content(2 * 1024 * 1024 + 5, 4096));
-        throw std::runtime_error("a position beyond the pole");
-    }));
+                                 out.write(Content(2 * 1024 * 1024 + 5, 4096));
+                                 throw std::runtime_error("a position beyond the pole");
+                             }));
     QCOMPARE(Bytes(path), QByteArray("older\n"));
     QCOMPARE(Files(dir.path()), QStringList{"crib.csv"});
 }

@@ -2,10 +2,10 @@
 // "Setup.dat" wins; an installed program otherwise works in the user's own
 // folder, created from the installed shared data and later only added to.
 #include "course/setupfile.h"
-#include "programdir/programdir.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/textfile.h"
+#include "programdir/programdir.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,9 +196,7 @@ void TestProgramDir::newVersionAddsOnlyNewlyBundledCourses_data()
     QTest::newRow("new course installed by the user already, other letter case")
         << QStringList{kHeader, "Alpha", "%1/a.crs", "Charlie", "%1/C.CRS"}
         << QStringList{kHeader, "Alpha", "%1/a.crs", "Charlie", "%1/C.CRS"};
-    QTest::newRow("empty list")
-        << QStringList{kHeader}
-        << QStringList{kHeader, "Charlie", c};
+    QTest::newRow("empty list") << QStringList{kHeader} << QStringList{kHeader, "Charlie", c};
 }
 
 void TestProgramDir::newVersionAddsOnlyNewlyBundledCourses()
@@ -299,10 +297,14 @@ void TestProgramDir::relativeXdgDataHomeIsIgnored_data()
     // "%1" stands for the temporary HOME.
     QTest::addColumn<QString>("xdg");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("absolute") << "%1/data" << "%1/data/gps-kelvane";
-    QTest::newRow("relative") << "relative/data" << "%1/.local/share/gps-kelvane";
-    QTest::newRow("dot") << "." << "%1/.local/share/gps-kelvane";
-    QTest::newRow("empty") << "" << "%1/.local/share/gps-kelvane";
+    QTest::newRow("absolute") << "%1/data"
+                              << "%1/data/gps-kelvane";
+    QTest::newRow("relative") << "relative/data"
+                              << "%1/.local/share/gps-kelvane";
+    QTest::newRow("dot") << "."
+                         << "%1/.local/share/gps-kelvane";
+    QTest::newRow("empty") << ""
+                           << "%1/.local/share/gps-kelvane";
 }
 
 void TestProgramDir::relativeXdgDataHomeIsIgnored()
@@ -442,12 +444,16 @@ void TestProgramDir::secondInstallationBringsNothingBack_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QStringList>("expected");
     const QStringList kept{"Bravo|%1/b.crs", "Mine|/home/me/mine.crs"};
-    QTest::newRow("same version elsewhere") << "current" << "1.0" << kept;
-    QTest::newRow("newer version elsewhere") << "current" << "1.1" << kept;
-    QTest::newRow("record with absolute paths, of an older version") << "paths" << "1.0" << kept;
+    QTest::newRow("same version elsewhere") << "current"
+                                            << "1.0" << kept;
+    QTest::newRow("newer version elsewhere") << "current"
+                                             << "1.1" << kept;
+    QTest::newRow("record with absolute paths, of an older version") << "paths"
+                                                                     << "1.0" << kept;
     // Without a record everything is offered again, once: Alpha comes back,
     // Bravo is not listed twice.
-    QTest::newRow("no record") << "none" << "1.0" << (kept + QStringList{"Alpha|%2/a.crs"});
+    QTest::newRow("no record") << "none"
+                               << "1.0" << (kept + QStringList{"Alpha|%2/a.crs"});
 }
 
 void TestProgramDir::secondInstallationBringsNothingBack()
@@ -498,8 +504,15 @@ void TestProgramDir::coursesOfAnInstallationThatIsGoneArePointedHere()
     const QString other = inst.CopyTo("home/.local");
     const QString first = inst.data + "/courses";
     // Bravo renamed by the user, a course of their own that is gone, a copy of Charlie of their own.
-    const QStringList lines{kHeader, "Alpha", first + "/a.crs", "My Bravo", first + "/b.crs", "Mine",
-                            "/home/me/gone.crs", "Charlie", "/home/me/courses/c.crs"};
+    const QStringList lines{kHeader,
+                            "Alpha",
+                            first + "/a.crs",
+                            "My Bravo",
+                            first + "/b.crs",
+                            "Mine",
+                            "/home/me/gone.crs",
+                            "Charlie",
+                            "/home/me/courses/c.crs"};
     inst.SetSetup(lines);
     if (secondStartedBefore)
         programdir::PrepareUserProgramDir(inst.user, other, "1.0");

@@ -24,8 +24,9 @@ int main(int argc, char** argv)
         racelog::Log log;
         log.Open(path, racelog::Log::Access::ReadWrite);
         for (int i = 0; i < count; ++i) {
-            const qint64 id = log.Add(racelog::MakeRecord(racelogtest::Result(8, i % 360, calc::ShownResult::Origin::Calculate, tag),
-                                                          QDateTime::currentMSecsSinceEpoch()));
+            const qint64 id =
+                log.Add(racelog::MakeRecord(racelogtest::Result(8, i % 360, calc::ShownResult::Origin::Calculate, tag),
+                                            QDateTime::currentMSecsSinceEpoch()));
             std::printf("%lld\n", static_cast<long long>(id));
             std::fflush(stdout);
         }

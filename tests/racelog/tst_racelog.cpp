@@ -93,12 +93,15 @@ void TestRaceLog::roundTrip_data()
     QTest::addColumn<QString>("course");
     QTest::addColumn<int>("offset");
 
-    QTest::newRow("calculate, typed, metres, ddm") << int(Origin::Calculate) << 8 << 0 << 0 << QString() << "Trapez" << 7200;
+    QTest::newRow("calculate, typed, metres, ddm")
+        << int(Origin::Calculate) << 8 << 0 << 0 << QString() << "Trapez" << 7200;
     QTest::newRow("undo, from the GPS, nautical miles, dms")
-        << int(Origin::Undo) << 3 << 1 << 1 << "gpsd at localhost:2947" << "Up and down" << -18000;
+        << int(Origin::Undo) << 3 << 1 << 1 << "gpsd at localhost:2947"
+        << "Up and down" << -18000;
     QTest::newRow("commas, quotes and a line break in the texts")
         << int(Origin::Calculate) << 20 << 0 << 0 << QString() << "Olympic, \"inner\"\nloop" << 0;
-    QTest::newRow("one buoy, half-hour offset") << int(Origin::Calculate) << 1 << 0 << 1 << QString() << "Ø-bane" << 19800;
+    QTest::newRow("one buoy, half-hour offset")
+        << int(Origin::Calculate) << 1 << 0 << 1 << QString() << "Ø-bane" << 19800;
 }
 
 void TestRaceLog::roundTrip()

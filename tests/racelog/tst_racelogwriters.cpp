@@ -45,8 +45,8 @@ QString CheckFile(const QString& path)
                 problem = "integrity_check failed: " + q.lastError().text();
             else if (q.value(0).toString() != "ok")
                 problem = "integrity_check: " + q.value(0).toString();
-            else if (q.exec("SELECT count(*) FROM record WHERE course_id NOT IN (SELECT id FROM course_text)") && q.next() &&
-                     q.value(0).toInt() != 0)
+            else if (q.exec("SELECT count(*) FROM record WHERE course_id NOT IN (SELECT id FROM course_text)") &&
+                     q.next() && q.value(0).toInt() != 0)
                 problem = QString::number(q.value(0).toInt()) + " records without their course";
         }
         db.close();
@@ -94,7 +94,8 @@ void TestRaceLogWriters::killedAtRandomMomentsKeepsEveryCommittedRecord()
         log.Open(path, racelog::Log::Access::ReadOnly);
         for (qint64 id : ids) {
             const std::optional<racelog::Record> record = log.Find(id);
-            QVERIFY2(record, qPrintable(QStringLiteral("record %1, reported after kill %2, is gone").arg(id).arg(kills)));
+            QVERIFY2(record,
+                     qPrintable(QStringLiteral("record %1, reported after kill %2, is gone").arg(id).arg(kills)));
             QCOMPARE(record->BuoyCount(), 8);
             reported.insert(id);
         }
@@ -142,7 +143,8 @@ void TestRaceLogWriters::twoProgramsAtOnceKeepBothRecords()
         racelog::Log log;
         log.Open(path, racelog::Log::Access::ReadOnly);
         QCOMPARE(log.Summaries().size(), 2 * kEach);
-        for (const auto& [ids, course] : {std::pair{firstIds, QStringLiteral("First")}, std::pair{secondIds, QStringLiteral("Second")}})
+        for (const auto& [ids, course] :
+             {std::pair{firstIds, QStringLiteral("First")}, std::pair{secondIds, QStringLiteral("Second")}})
             for (qsizetype i = 0; i < ids.size(); ++i) {
                 const std::optional<racelog::Record> record = log.Find(ids[i]);
                 QVERIFY(record);

@@ -45,7 +45,10 @@ qint64 HandOver(Recorder& recorder, int count)
 
 // Nothing reaches the signals once the recorder is gone: whatever is still
 // queued for it must be seen before.
-void Settle(int ms = 300) { QTest::qWait(ms); }
+void Settle(int ms = 300)
+{
+    QTest::qWait(ms);
+}
 
 }  // namespace
 

@@ -23,10 +23,9 @@ namespace {
 // A sound course of 2 buoys: lengths 500 to 2000 m by 250, one extra point.
 QStringList CourseLines()
 {
-    return {"Test course", "0", "1", "500", "250", "2000", "21", "20", "187", "34", "111", "116", "100", "2", "1",
-            "Windward", "93.5", "14", "97", "9",
-            "Leeward \"B\"", "93", "104.25", "97", "96",
-            "Boat", "81", "114", "0", "0"};
+    return {"Test course",   "0",   "1",      "500", "250", "2000",     "21",   "20",  "187", "34",
+            "111",           "116", "100",    "2",   "1",   "Windward", "93.5", "14",  "97",  "9",
+            "Leeward \"B\"", "93",  "104.25", "97",  "96",  "Boat",     "81",   "114", "0",   "0"};
 }
 
 course::CourseData Course(const QStringList& lines = CourseLines())
@@ -51,10 +50,16 @@ setup::Setup Typed()
     return s;
 }
 
-QByteArray Json(const QJsonObject& object) { return QJsonDocument(object).toJson(); }
+QByteArray Json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson();
+}
 
 // The typed set-up's file as a JSON object, to be edited.
-QJsonObject TypedObject() { return QJsonDocument::fromJson(setup::SetupToJson(Typed(), "x")).object(); }
+QJsonObject TypedObject()
+{
+    return QJsonDocument::fromJson(setup::SetupToJson(Typed(), "x")).object();
+}
 
 // The typed set-up's file with the value at `path` ("inputs.wind") replaced,
 // or removed when `value` is undefined.
@@ -149,7 +154,8 @@ void TestKvset::roundTrip_data()
     s = Typed();
     QStringList lines = CourseLines();
     lines[15] = QString::fromUtf8("Bøje 1 \\ \"nord\"");
-    lines << "a line after the last record" << "";
+    lines << "a line after the last record"
+          << "";
     s.course = Course(lines);
     s.reference = lines[15];
     s.courseName = QString::fromUtf8("Kurs ø");
@@ -185,13 +191,14 @@ void TestKvset::readmeExampleOpens()
     const QString text = QString::fromUtf8(readme.readAll());
     const qsizetype section = text.indexOf("## Set-up files");
     QVERIFY(section >= 0);
-    const QRegularExpressionMatch block = QRegularExpression("```json\n(.*?)```", QRegularExpression::DotMatchesEverythingOption)
-                                              .match(text, section);
+    const QRegularExpressionMatch block =
+        QRegularExpression("```json\n(.*?)```", QRegularExpression::DotMatchesEverythingOption).match(text, section);
     QVERIFY(block.hasMatch());
     const QString path = Written(dir_.filePath("readme.kvset"), block.captured(1).toUtf8());
     const setup::Setup s = setup::ReadSetupFile(path);
     QVERIFY(!s.wind.isEmpty());
-    QVERIFY2(calc::CheckInputSet(setup::InputsOf(s)).Accepted(), qPrintable(calc::CheckInputSet(setup::InputsOf(s)).message));
+    QVERIFY2(calc::CheckInputSet(setup::InputsOf(s)).Accepted(),
+             qPrintable(calc::CheckInputSet(setup::InputsOf(s)).message));
 }
 
 void TestKvset::refused_data()
@@ -207,41 +214,47 @@ void TestKvset::refused_data()
     QTest::newRow("inputs not an object") << Edited("inputs", "all of them") << "inputs is not an object";
     QTest::newRow("course missing") << Edited("course", QJsonValue::Undefined) << "course is missing";
     QTest::newRow("wind a number") << Edited("inputs.wind", 225) << "inputs.wind is not a string";
-    QTest::newRow("latitude missing") << Edited("inputs.latitude", QJsonValue::Undefined) << "inputs.latitude is missing";
+    QTest::newRow("latitude missing") << Edited("inputs.latitude", QJsonValue::Undefined)
+                                      << "inputs.latitude is missing";
     QTest::newRow("wind 361") << Edited("inputs.wind", "361")
                               << "inputs.wind \"361\" is refused: Must be between 0 and 360 degress";
     QTest::newRow("wind not a number") << Edited("inputs.wind", "north")
                                        << "inputs.wind \"north\" is refused: Must be a number between 0 and 360";
     QTest::newRow("unknown unit") << Edited("inputs.unit", "km") << "inputs.unit \"km\" is not \"m\" or \"nm\"";
-    QTest::newRow("unknown format") << Edited("inputs.format", "DDM") << "inputs.format \"DDM\" is not \"ddm\" or \"dms\"";
+    QTest::newRow("unknown format") << Edited("inputs.format", "DDM")
+                                    << "inputs.format \"DDM\" is not \"ddm\" or \"dms\"";
     QTest::newRow("reference not a buoy") << Edited("inputs.reference", "Boat")
                                           << "inputs.reference \"Boat\" is refused: Please choose from drop down list";
-    QTest::newRow("length out of range") << Edited("inputs.length", "2001")
-                                         << "inputs.length \"2001\" is refused: Out of Range. Please chose between 500 and 2000";
+    QTest::newRow("length out of range")
+        << Edited("inputs.length", "2001")
+        << "inputs.length \"2001\" is refused: Out of Range. Please chose between 500 and 2000";
     QTest::newRow("length in the unit not chosen") << Edited("inputs.unit", "nm")
                                                    << "inputs.length \"1250\" is refused: Out of Range. Please chose "
                                                       "between 0.269 and 1.079";
-    QTest::newRow("length not a number") << Edited("inputs.length", "1,250")
-                                         << "inputs.length \"1,250\" is refused: '1,250' is not a valid floating point value";
+    QTest::newRow("length not a number")
+        << Edited("inputs.length", "1,250")
+        << "inputs.length \"1,250\" is refused: '1,250' is not a valid floating point value";
     QTest::newRow("latitude beyond the pole") << Edited("inputs.latitude", "95.00,000 N")
                                               << "inputs.latitude \"95.00,000 N\" is refused: Degress are out of range";
-    QTest::newRow("positions in the other format") << Edited("inputs.format", "dms")
-                                                   << "inputs.latitude \"55.40,123 N\" is refused: Format: DD.MM.SS,S X "
-                                                      "where X is N(orth) or S(outh)";
+    QTest::newRow("positions in the other format")
+        << Edited("inputs.format", "dms")
+        << "inputs.latitude \"55.40,123 N\" is refused: Format: DD.MM.SS,S X "
+           "where X is N(orth) or S(outh)";
     QTest::newRow("course name empty") << Edited("course.name", "") << "course.name is empty";
-    QTest::newRow("course path with a line break") << Edited("course.path", "a.crs\nb.crs")
-                                                   << "course.path holds a control character";
+    QTest::newRow("course path with a line break")
+        << Edited("course.path", "a.crs\nb.crs") << "course.path holds a control character";
     QTest::newRow("contents a string") << Edited("course.contents", "Test course\n0\n")
                                        << "course.contents is not an array of strings";
-    QTest::newRow("contents line a number") << Edited("course.contents", QJsonArray{"Test course", 0})
-                                            << "course.contents line 2 is not a string";
-    QTest::newRow("contents line with a line break") << WithCourseLine(15, "Wind\nward")
-                                                     << "course.contents line 16 holds a line break or a NUL";
-    QTest::newRow("contents too short for a header") << Edited("course.contents", QJsonArray{"Test course"})
-                                                     << "its course contains a bad header";
-    QTest::newRow("contents with a count below 0") << WithCourseLine(13, "-1")
-                                                   << "its course contains bad data: line 14 (number of buoys) is below 0: \"-1\"";
-    QTest::newRow("contents cut short") << Edited("course.contents", QJsonArray::fromStringList(CourseLines().mid(0, 20)))
+    QTest::newRow("contents line a number")
+        << Edited("course.contents", QJsonArray{"Test course", 0}) << "course.contents line 2 is not a string";
+    QTest::newRow("contents line with a line break")
+        << WithCourseLine(15, "Wind\nward") << "course.contents line 16 holds a line break or a NUL";
+    QTest::newRow("contents too short for a header")
+        << Edited("course.contents", QJsonArray{"Test course"}) << "its course contains a bad header";
+    QTest::newRow("contents with a count below 0")
+        << WithCourseLine(13, "-1") << "its course contains bad data: line 14 (number of buoys) is below 0: \"-1\"";
+    QTest::newRow("contents cut short") << Edited("course.contents",
+                                                  QJsonArray::fromStringList(CourseLines().mid(0, 20)))
                                         << "its course contains bad data";
     // The wind is judged before the course, as the window's fields come.
     QJsonObject both = TypedObject();
@@ -276,7 +289,8 @@ void TestKvset::notJsonNamesTheOffset()
     QCOMPARE(ReadMessage(path), QStringLiteral("Cannot read set-up \"%1\": it is not JSON: %2 at offset %3")
                                     .arg(where, error.errorString())
                                     .arg(error.offset));
-    QCOMPARE(ReadMessage(Written(where, "")), QStringLiteral("Cannot read set-up \"%1\": it is not JSON: illegal value at offset 0").arg(where));
+    QCOMPARE(ReadMessage(Written(where, "")),
+             QStringLiteral("Cannot read set-up \"%1\": it is not JSON: illegal value at offset 0").arg(where));
 }
 
 // Over 1 MB is refused before it is parsed, and a set-up that would be
@@ -298,7 +312,10 @@ void TestKvset::sizeLimit()
     QStringList lines = CourseLines();
     lines[14] = "30000";
     for (int k = 0; k < 30000; ++k)
-        lines << QStringLiteral("Extra point %1").arg(k) << "50" << "50" << "0" << "0";
+        lines << QStringLiteral("Extra point %1").arg(k) << "50"
+              << "50"
+              << "0"
+              << "0";
     big.course = Course(lines);
     const QString bigPath = dir_.filePath("big.kvset");
     QVERIFY_THROWS_EXCEPTION(setup::SetupError, setup::WriteSetupFile(bigPath, big));
@@ -335,14 +352,16 @@ void TestKvset::courseFileState_data()
     const QByteArray lf = CourseLines().join('\n').toUtf8() + '\n';
     QByteArray crlf = CourseLines().join("\r\n").toUtf8() + "\r\n";
     QTest::newRow("same, LF") << "courses/test.crs" << lf << setup::CourseFileState::Same;
-    QTest::newRow("same, CR LF, no final break") << "courses/test.crs" << crlf.chopped(2) << setup::CourseFileState::Same;
+    QTest::newRow("same, CR LF, no final break")
+        << "courses/test.crs" << crlf.chopped(2) << setup::CourseFileState::Same;
     QTest::newRow("same, absolute path") << "ABSOLUTE" << lf << setup::CourseFileState::Same;
     QTest::newRow("missing") << "courses/test.crs" << QByteArray() << setup::CourseFileState::Missing;
     QTest::newRow("a directory there") << "courses" << QByteArray() << setup::CourseFileState::Missing;
     QTest::newRow("one value changed") << "courses/test.crs" << QByteArray(lf).replace("93.5", "93.6")
                                        << setup::CourseFileState::Changed;
     QTest::newRow("a line added") << "courses/test.crs" << lf + "more\n" << setup::CourseFileState::Changed;
-    QTest::newRow("no longer a course") << "courses/test.crs" << QByteArray("junk\n") << setup::CourseFileState::Changed;
+    QTest::newRow("no longer a course") << "courses/test.crs" << QByteArray("junk\n")
+                                        << setup::CourseFileState::Changed;
 }
 
 void TestKvset::courseFileState()

@@ -12,8 +12,8 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 int main(int argc, char** argv)

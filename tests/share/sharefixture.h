@@ -23,7 +23,11 @@ inline calc::ShownResult MakeShown(const QList<Buoy>& buoys, const QString& wind
 {
     calc::ShownResult shown;
     shown.origin = calc::ShownResult::Origin::Calculate;
-    shown.inputs = {wind, QStringLiteral("Trapezoid"), buoys.first().name, QStringLiteral("1000"), buoys.first().lat,
+    shown.inputs = {wind,
+                    QStringLiteral("Trapezoid"),
+                    buoys.first().name,
+                    QStringLiteral("1000"),
+                    buoys.first().lat,
                     buoys.first().lon};
     shown.courseHeader = {QStringLiteral("Trapezoid, inner/outer loop")};
     shown.grid.SetRowCount(static_cast<int>(buoys.size()) + 1);

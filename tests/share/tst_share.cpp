@@ -56,7 +56,10 @@ QByteArray Exchange(quint16 port, const QByteArray& request, QTcpSocket* socket 
     return answer;
 }
 
-int Status(const QByteArray& answer) { return answer.mid(9, 3).toInt(); }
+int Status(const QByteArray& answer)
+{
+    return answer.mid(9, 3).toInt();
+}
 
 QByteArray Body(const QByteArray& answer)
 {
@@ -72,7 +75,10 @@ QByteArray Header(const QByteArray& answer, const QByteArray& name)
     return {};
 }
 
-QByteArray Get(const QByteArray& path) { return "GET " + path + " HTTP/1.1\r\nHost: test\r\n\r\n"; }
+QByteArray Get(const QByteArray& path)
+{
+    return "GET " + path + " HTTP/1.1\r\nHost: test\r\n\r\n";
+}
 
 // A client of the live link, reading the events as they come.
 struct LiveClient {
@@ -160,15 +166,21 @@ private slots:
                 geodesy::Measure(before.latitudes[k], before.longitudes[k], after.latitudes[k], after.longitudes[k]);
             const QString text = buoys[k].toObject().value("move").toObject().value("text").toString();
             QCOMPARE(text, share::MoveText(m.distanceMetres, m.trueBearingDeg));
-            QVERIFY2(QRegularExpression(QStringLiteral("^move \\d+\\.\\d\\d NM at \\d{3}\u00b0$")).match(text).hasMatch(),
-                     qPrintable(text));
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^move \\d+\\.\\d\\d NM at \\d{3}\u00b0$")).match(text).hasMatch(),
+                qPrintable(text));
         }
         // Another course replaced: no moves.
         calc::ShownResult other = after;
         auto replaced = QSharedPointer<calc::ShownResult>::create(before);
         replaced->inputs.course = QStringLiteral("Olympic");
         other.replaced = replaced;
-        QVERIFY(!QJsonDocument::fromJson(share::PositionsJson(other)).object().value("buoys").toArray()[1].toObject().contains("move"));
+        QVERIFY(!QJsonDocument::fromJson(share::PositionsJson(other))
+                     .object()
+                     .value("buoys")
+                     .toArray()[1]
+                     .toObject()
+                     .contains("move"));
     }
 
     void moveText_data()
@@ -228,7 +240,8 @@ private slots:
     void pageIsSmallAndSelfContained()
     {
         qsizetype total = 0;
-        for (const QString& name : {QStringLiteral("index.html"), QStringLiteral("app.js"), QStringLiteral("style.css")}) {
+        for (const QString& name :
+             {QStringLiteral("index.html"), QStringLiteral("app.js"), QStringLiteral("style.css")}) {
             const QByteArray file = share::ShareServer::PageFile(name);
             QVERIFY2(!file.isEmpty(), qPrintable(name));
             QVERIFY2(!file.contains("http://") && !file.contains("https://"), qPrintable(name));
@@ -248,12 +261,17 @@ private slots:
         QTest::newRow("token one digit short") << Get("/%TOKEN-SHORT%/positions.json") << 403;
         QTest::newRow("wrong token on the live link") << Get("/" + wrong + "/events") << 403;
         QTest::newRow("token as a query") << Get("/positions.json?t=%TOKEN%") << 403;
-        QTest::newRow("POST") << QByteArray("POST /%TOKEN%/positions.json HTTP/1.1\r\nHost: t\r\nContent-Length: 2\r\n\r\n{}") << 405;
-        QTest::newRow("PUT") << QByteArray("PUT /%TOKEN%/positions.json HTTP/1.1\r\nHost: t\r\nContent-Length: 2\r\n\r\n{}") << 405;
+        QTest::newRow("POST") << QByteArray(
+                                     "POST /%TOKEN%/positions.json HTTP/1.1\r\nHost: t\r\nContent-Length: 2\r\n\r\n{}")
+                              << 405;
+        QTest::newRow("PUT") << QByteArray(
+                                    "PUT /%TOKEN%/positions.json HTTP/1.1\r\nHost: t\r\nContent-Length: 2\r\n\r\n{}")
+                             << 405;
         QTest::newRow("DELETE") << QByteArray("DELETE /%TOKEN%/positions.json HTTP/1.1\r\nHost: t\r\n\r\n") << 405;
         QTest::newRow("HEAD") << QByteArray("HEAD /%TOKEN%/ HTTP/1.1\r\nHost: t\r\n\r\n") << 405;
         QTest::newRow("oversized request")
-            << QByteArray("GET /%TOKEN%/ HTTP/1.1\r\nHost: t\r\nX-Padding: " + QByteArray(9000, 'a') + "\r\n\r\n") << 431;
+            << QByteArray("GET /%TOKEN%/ HTTP/1.1\r\nHost: t\r\nX-Padding: " + QByteArray(9000, 'a') + "\r\n\r\n")
+            << 431;
         QTest::newRow("a file of the disk") << Get("/%TOKEN%/../../etc/passwd") << 404;
         QTest::newRow("a resource outside the page") << Get("/%TOKEN%/:/share/app.js") << 404;
     }
@@ -273,9 +291,11 @@ private slots:
     void webSocketUpgradeIsNotTaken()
     {
         const QByteArray answer = Exchange(server_.Port(),
-                                           "GET /" + server_.Token() + "/events HTTP/1.1\r\nHost: t\r\nUpgrade: websocket\r\n"
-                                           "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                                           "Sec-WebSocket-Version: 13\r\n\r\n", nullptr, 1500);
+                                           "GET /" + server_.Token() +
+                                               "/events HTTP/1.1\r\nHost: t\r\nUpgrade: websocket\r\n"
+                                               "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                               "Sec-WebSocket-Version: 13\r\n\r\n",
+                                           nullptr, 1500);
         QVERIFY2(!answer.startsWith("HTTP/1.1 101"), answer.constData());
     }
 
@@ -338,7 +358,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         server_.Publish(sharetest::Shifted(sharetest::Course()));
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->Events() == 2; }), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->Events() == 2; }), 2000);
         qInfo("64 live clients had the new result after %lld ms", static_cast<long long>(timer.elapsed()));
         // The positions themselves are still served.
         QCOMPARE(Status(Exchange(server_.Port(), Get("/" + server_.Token() + "/positions.json"))), 200);
@@ -440,8 +461,9 @@ private slots:
         QString error;
         const share::ShareCertificate first = share::LoadOrMakeCertificate(dir.path(), kLoopback, &error);
         QVERIFY2(!first.certificate.isNull(), qPrintable(error));
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
         const QFileDevice::Permissions key = QFileInfo(dir.filePath("share-key.pem")).permissions();
         QVERIFY(key & QFileDevice::ReadOwner);
         QCOMPARE(key & others, QFileDevice::Permissions());
@@ -453,12 +475,14 @@ private slots:
         QVERIFY(second.certificate != first.certificate);
         QVERIFY(second.certificate.subjectAlternativeNames().values(QSsl::IpAddressEntry).contains("192.168.7.1"));
         QVERIFY(QRegularExpression(QStringLiteral("^([0-9A-F]{2}:){31}[0-9A-F]{2}$"))
-                    .match(share::Fingerprint(second.certificate)).hasMatch());
+                    .match(share::Fingerprint(second.certificate))
+                    .hasMatch());
     }
 
     void qrCodeOfTheAddress()
     {
-        const share::QrCode code = share::EncodeQr(QStringLiteral("http://192.168.1.5:8080/0123456789abcdef0123456789abcdef/"));
+        const share::QrCode code =
+            share::EncodeQr(QStringLiteral("http://192.168.1.5:8080/0123456789abcdef0123456789abcdef/"));
         QVERIFY(code.width >= 21);
         QCOMPARE(code.modules.size(), code.width * code.width);
         // The finder pattern's corner modules.

@@ -50,7 +50,10 @@ private:
     QByteArray answer_;
 };
 
-QJsonDocument Get(const QUrl& url) { return testing::SignalKServer::Get(url); }
+QJsonDocument Get(const QUrl& url)
+{
+    return testing::SignalKServer::Get(url);
+}
 
 calc::ShownResult Result(const QString& course, int wind, int format)
 {
@@ -65,11 +68,21 @@ calc::ShownResult Result(const QString& course, int wind, int format)
         r.grid.SetCell(0, k + 1, names[k]);
         const int m = (wind + 7 * k) % 60;
         r.grid.SetCell(1, k + 1,
-                       format == 0 ? QStringLiteral("55.%1,%2 N").arg(m, 2, 10, QLatin1Char('0')).arg(wind * 3 + k, 3, 10, QLatin1Char('0'))
-                                   : QStringLiteral("55.%1.%2,%3 N").arg(m, 2, 10, QLatin1Char('0')).arg(k * 13 % 60, 2, 10, QLatin1Char('0')).arg(wind % 10));
-        r.grid.SetCell(2, k + 1,
-                       format == 0 ? QStringLiteral("009.%1,%2 W").arg(k, 2, 10, QLatin1Char('0')).arg(wind + 100, 3, 10, QLatin1Char('0'))
-                                   : QStringLiteral("009.%1.%2,%3 W").arg(k, 2, 10, QLatin1Char('0')).arg(wind % 60, 2, 10, QLatin1Char('0')).arg(k));
+                       format == 0 ? QStringLiteral("55.%1,%2 N")
+                                         .arg(m, 2, 10, QLatin1Char('0'))
+                                         .arg(wind * 3 + k, 3, 10, QLatin1Char('0'))
+                                   : QStringLiteral("55.%1.%2,%3 N")
+                                         .arg(m, 2, 10, QLatin1Char('0'))
+                                         .arg(k * 13 % 60, 2, 10, QLatin1Char('0'))
+                                         .arg(wind % 10));
+        r.grid.SetCell(
+            2, k + 1,
+            format == 0
+                ? QStringLiteral("009.%1,%2 W").arg(k, 2, 10, QLatin1Char('0')).arg(wind + 100, 3, 10, QLatin1Char('0'))
+                : QStringLiteral("009.%1.%2,%3 W")
+                      .arg(k, 2, 10, QLatin1Char('0'))
+                      .arg(wind % 60, 2, 10, QLatin1Char('0'))
+                      .arg(k));
     }
     return r;
 }
@@ -122,14 +135,18 @@ void TestSignalK::initTestCase()
         QFAIL("the Signal K server did not start");
 }
 
-void TestSignalK::cleanupTestCase() { server_.reset(); }
+void TestSignalK::cleanupTestCase()
+{
+    server_.reset();
+}
 
 void TestSignalK::streamUrl_data()
 {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QString>("url");
-    QTest::newRow("server") << QByteArray(R"({"endpoints":{"v1":{"version":"2.23.0","signalk-ws":"ws://boat:3000/signalk/v1/stream"}}})")
-                            << "ws://boat:3000/signalk/v1/stream";
+    QTest::newRow("server")
+        << QByteArray(R"({"endpoints":{"v1":{"version":"2.23.0","signalk-ws":"ws://boat:3000/signalk/v1/stream"}}})")
+        << "ws://boat:3000/signalk/v1/stream";
     QTest::newRow("secure") << QByteArray(R"({"endpoints":{"v1":{"signalk-ws":"wss://boat/signalk/v1/stream"}}})")
                             << "wss://boat/signalk/v1/stream";
     QTest::newRow("not a websocket") << QByteArray(R"({"endpoints":{"v1":{"signalk-ws":"file:///etc/passwd"}}})") << "";
@@ -154,15 +171,23 @@ void TestSignalK::hostileMessagesAreCounted_data()
     QTest::addColumn<int>("bad");
     const QByteArray self = R"({"context":"vessels.self","updates":[{"values":[{"path":"navigation.position","value":)";
     QTest::newRow("position") << self + R"({"latitude":55.5,"longitude":-9.25}}]}]})" << 1 << 0;
-    QTest::newRow("no context") << QByteArray(R"({"updates":[{"values":[{"path":"navigation.position","value":{"latitude":1,"longitude":2}}]}]})") << 1 << 0;
-    QTest::newRow("other vessel") << QByteArray(R"({"context":"vessels.urn:mrn:imo:mmsi:1","updates":[{"values":[{"path":"navigation.position","value":{"latitude":1,"longitude":2}}]}]})") << 0 << 0;
+    QTest::newRow("no context")
+        << QByteArray(
+               R"({"updates":[{"values":[{"path":"navigation.position","value":{"latitude":1,"longitude":2}}]}]})")
+        << 1 << 0;
+    QTest::newRow("other vessel")
+        << QByteArray(
+               R"({"context":"vessels.urn:mrn:imo:mmsi:1","updates":[{"values":[{"path":"navigation.position","value":{"latitude":1,"longitude":2}}]}]})")
+        << 0 << 0;
     QTest::newRow("latitude as text") << self + R"({"latitude":"55.5","longitude":9}}]}]})" << 0 << 1;
     QTest::newRow("beyond the pole") << self + R"({"latitude":91,"longitude":9}}]}]})" << 0 << 1;
     QTest::newRow("huge number") << self + R"({"latitude":1e400,"longitude":9}}]}]})" << 0 << 1;
     QTest::newRow("value missing") << self + R"(7}]}]})" << 0 << 1;
-    QTest::newRow("meta only") << QByteArray(R"({"updates":[{"meta":[{"path":"navigation.position","value":{}}]}]})") << 0 << 0;
+    QTest::newRow("meta only") << QByteArray(R"({"updates":[{"meta":[{"path":"navigation.position","value":{}}]}]})")
+                               << 0 << 0;
     QTest::newRow("update not an object") << QByteArray(R"({"updates":[7]})") << 0 << 1;
-    QTest::newRow("values not a list") << QByteArray(R"({"updates":[{"values":{"path":"navigation.position"}}]})") << 0 << 1;
+    QTest::newRow("values not a list") << QByteArray(R"({"updates":[{"values":{"path":"navigation.position"}}]})") << 0
+                                       << 1;
     QTest::newRow("updates not a list") << QByteArray(R"({"updates":"x"})") << 0 << 1;
     QTest::newRow("not JSON") << QByteArray("{{{{") << 0 << 1;
     QTest::newRow("deep nesting") << QByteArray(60000, '[') << 0 << 1;
@@ -185,7 +210,8 @@ void TestSignalK::hostileMessagesAreCounted()
     QCOMPARE(link.Counts().badReports, quint64(bad));
     QCOMPARE(link.Counts().overlong, quint64(message.size() > signalk::kMaxMessage ? 1 : 0));
     // The hello's own vessel counts as itself.
-    link.ReadMessage(R"({"context":"vessels.urn:mrn:signalk:uuid:abc","updates":[{"values":[{"path":"navigation.position","value":{"latitude":1,"longitude":2}}]}]})");
+    link.ReadMessage(
+        R"({"context":"vessels.urn:mrn:signalk:uuid:abc","updates":[{"values":[{"path":"navigation.position","value":{"latitude":1,"longitude":2}}]}]})");
     QCOMPARE(arrived.size(), fixes + 1);
 }
 
@@ -216,7 +242,8 @@ void TestSignalK::oversizedDiscoveryIsRefused()
     signalk::SignalKLink link(QStringLiteral("127.0.0.1"), server.serverPort(), QString());
     QSignalSpy failed(&link, &gps::SourceLink::Failed);
     QVERIFY(failed.wait(10000));
-    QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("larger than")), qPrintable(failed.at(0).at(0).toString()));
+    QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("larger than")),
+             qPrintable(failed.at(0).at(0).toString()));
     QCOMPARE(link.Counts().overlong, quint64(1));
 }
 
@@ -268,8 +295,8 @@ void TestSignalK::calculatorReadsTheServer()
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     calc.setProcessEnvironment(env);
     calc.start(QStringLiteral(KELVANE_CALC_PATH),
-               {QStringLiteral("--gps"), QStringLiteral("signalk://127.0.0.1:%1").arg(port_), QStringLiteral("--gps-timeout"),
-                QStringLiteral("15")});
+               {QStringLiteral("--gps"), QStringLiteral("signalk://127.0.0.1:%1").arg(port_),
+                QStringLiteral("--gps-timeout"), QStringLiteral("15")});
     // Waiting with the event loop running: this process feeds the server.
     QSignalSpy finished(&calc, &QProcess::finished);
     QVERIFY(finished.wait(30000));
@@ -308,7 +335,14 @@ void TestSignalK::marksReplacedAndRemoved()
     }
     const QJsonObject routes = Get(Api(QStringLiteral("/signalk/v2/api/resources/routes"))).object();
     QCOMPARE(routes.size(), 1);
-    const QJsonArray line = routes.begin()->toObject().value("feature").toObject().value("geometry").toObject().value("coordinates").toArray();
+    const QJsonArray line = routes.begin()
+                                ->toObject()
+                                .value("feature")
+                                .toObject()
+                                .value("geometry")
+                                .toObject()
+                                .value("coordinates")
+                                .toArray();
     QCOMPARE(line.size(), last.BuoyCount());
     QVERIFY(SameAsShown(last.grid.Cell(1, 1), line.at(0).toArray().at(1).toDouble(), false));
 
@@ -317,7 +351,9 @@ void TestSignalK::marksReplacedAndRemoved()
     marks.Publish(Result(QStringLiteral("Triangle"), 5, 0));
     QVERIFY(finished.wait(10000));
     QCOMPARE(Get(Api(QStringLiteral("/signalk/v2/api/resources/waypoints"))).object().size(), last.BuoyCount());
-    QVERIFY(Get(Api(QStringLiteral("/signalk/v2/api/resources/routes"))).object().contains(signalk::StableId("route", "Triangle", QString())));
+    QVERIFY(Get(Api(QStringLiteral("/signalk/v2/api/resources/routes")))
+                .object()
+                .contains(signalk::StableId("route", "Triangle", QString())));
     marks.Publish(calc::ShownResult{});
     QVERIFY(finished.wait(10000));
     QVERIFY2(marks.Refusals().isEmpty(), qPrintable(marks.Refusals().join('\n')));

@@ -15,8 +15,8 @@
 
 namespace {
 
-std::string g_full;    // empty: no directory is full
-size_t g_free = 0;     // bytes that still fit
+std::string g_full;  // empty: no directory is full
+size_t g_free = 0;   // bytes that still fit
 
 template <class F>
 F Next(const char* name)
@@ -38,7 +38,8 @@ bool IsFull(int fd)
     if (n <= 0)
         return false;
     target[n] = '\0';
-    return std::strncmp(target, g_full.c_str(), g_full.size()) == 0 && (target[g_full.size()] == '/' || target[g_full.size()] == '\0');
+    return std::strncmp(target, g_full.c_str(), g_full.size()) == 0 &&
+           (target[g_full.size()] == '/' || target[g_full.size()] == '\0');
 }
 
 // How much of a write of `size` bytes to `fd` fits: all of it when the file

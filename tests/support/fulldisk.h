@@ -29,9 +29,15 @@ namespace fulldisk_detail {
 
 using SetFull = void (*)(const char*, size_t);
 
-inline SetFull Shim() { return reinterpret_cast<SetFull>(dlsym(RTLD_DEFAULT, "kelvane_set_full_directory")); }
+inline SetFull Shim()
+{
+    return reinterpret_cast<SetFull>(dlsym(RTLD_DEFAULT, "kelvane_set_full_directory"));
+}
 
-inline bool MountWanted() { return geteuid() == 0 && qEnvironmentVariable("KELVANE_TEST_NO_MOUNT") != QLatin1String("1"); }
+inline bool MountWanted()
+{
+    return geteuid() == 0 && qEnvironmentVariable("KELVANE_TEST_NO_MOUNT") != QLatin1String("1");
+}
 
 // Whether a tmpfs can be mounted here (a container may forbid it even to root).
 inline bool CanMount()
@@ -84,7 +90,8 @@ public:
                 mounted_ = true;
                 return;
             }
-            reason_ = QStringLiteral("cannot mount a small file system (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            reason_ = QStringLiteral("cannot mount a small file system (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
         }
         if (fulldisk_detail::Shim()) {
             reason_.clear();

@@ -90,7 +90,8 @@ public:
         dir.mkpath(QStringLiteral("plugin-config-data"));
         if (!write(QStringLiteral("settings.json"), QJsonDocument(settings).toJson()) ||
             !write(QStringLiteral("package.json"), "{}") ||
-            !write(QStringLiteral("plugin-config-data/resources-provider.json"), R"({"enabled":true,"configuration":{}})") ||
+            !write(QStringLiteral("plugin-config-data/resources-provider.json"),
+                   R"({"enabled":true,"configuration":{}})") ||
             !QFile::link(installDir_ + QStringLiteral("/node_modules"), dir.filePath(QStringLiteral("node_modules"))))
             return false;
 
@@ -125,7 +126,10 @@ public:
     // The own vessel's position as the REST API gives it.
     QJsonObject Position() const
     {
-        return Get(Api(QStringLiteral("/signalk/v1/api/vessels/self/navigation/position"))).object().value("value").toObject();
+        return Get(Api(QStringLiteral("/signalk/v1/api/vessels/self/navigation/position")))
+            .object()
+            .value("value")
+            .toObject();
     }
 
     static QJsonDocument Get(const QUrl& url)

@@ -42,7 +42,8 @@ public:
     // From now on nothing in the directory can be written, created or removed.
     bool Protect()
     {
-        protected_ = mounted_ ? ::mount(nullptr, QFile::encodeName(dir_).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0
+        protected_ = mounted_ ? ::mount(nullptr, QFile::encodeName(dir_).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                                        nullptr) == 0
                               : QFile::setPermissions(dir_, QFile::ReadOwner | QFile::ExeOwner);
         return protected_;
     }

@@ -21,7 +21,10 @@ struct Result {
     QByteArray err;
 };
 
-QString Bundled(const QString& name) { return qEnvironmentVariable("KELVANE_SOURCE_DIR") + "/courses/" + name; }
+QString Bundled(const QString& name)
+{
+    return qEnvironmentVariable("KELVANE_SOURCE_DIR") + "/courses/" + name;
+}
 
 course::CourseData Read(const QString& path)
 {
@@ -34,8 +37,13 @@ course::CourseData Read(const QString& path)
 // The inputs of a set-up typed as options, after the course file.
 QStringList Options(const setup::Setup& s)
 {
-    return {"--wind", s.wind, "--reference", s.reference, "--length", s.length, "--unit", s.unit == 0 ? "m" : "nm",
-            "--format", s.format == 0 ? "ddm" : "dms", "--lat", s.latitude, "--lon", s.longitude};
+    return {"--wind",      s.wind,
+            "--reference", s.reference,
+            "--length",    s.length,
+            "--unit",      s.unit == 0 ? "m" : "nm",
+            "--format",    s.format == 0 ? "ddm" : "dms",
+            "--lat",       s.latitude,
+            "--lon",       s.longitude};
 }
 
 // A set-up of a bundled course: its last buoy as reference and a length
@@ -138,7 +146,8 @@ void TestCalcSetup::optionsOverrideTheSetup_data()
     QTest::newRow("wind range") << QStringList{"--wind", "0:20:10"};
     QTest::newRow("reference") << QStringList{"--reference", "3 Leeward"};
     QTest::newRow("unit and length") << QStringList{"--unit", "nm", "--length", "1.5"};
-    QTest::newRow("format and positions") << QStringList{"--format", "dms", "--lat", "10.00.00,0 S", "--lon", "010.00.00,0 W"};
+    QTest::newRow("format and positions")
+        << QStringList{"--format", "dms", "--lat", "10.00.00,0 S", "--lon", "010.00.00,0 W"};
 }
 
 // With --setup, each option given replaces that input alone.
@@ -159,15 +168,17 @@ void TestCalcSetup::optionsOverrideTheSetup()
 
 void TestCalcSetup::storedCourse_data()
 {
-    QTest::addColumn<QString>("state");        // what lies at the set-up's course path
+    QTest::addColumn<QString>("state");         // what lies at the set-up's course path
     QTest::addColumn<bool>("courseFileGiven");  // the changed file given as COURSEFILE
     QTest::addColumn<QByteArray>("note");
     QTest::newRow("same") << "same" << false << QByteArray();
-    QTest::newRow("missing") << "missing" << false
-                             << QByteArray("kelvane-calc: the course file \"PATH\" is missing; using the course the set-up holds\n");
+    QTest::newRow("missing")
+        << "missing" << false
+        << QByteArray("kelvane-calc: the course file \"PATH\" is missing; using the course the set-up holds\n");
     QTest::newRow("changed") << "changed" << false
-                             << QByteArray("kelvane-calc: the course file \"PATH\" has changed since the set-up was saved; "
-                                           "using the course the set-up holds\n");
+                             << QByteArray(
+                                    "kelvane-calc: the course file \"PATH\" has changed since the set-up was saved; "
+                                    "using the course the set-up holds\n");
     QTest::newRow("changed, given as COURSEFILE") << "changed" << true << QByteArray();
 }
 
@@ -195,7 +206,8 @@ void TestCalcSetup::storedCourse()
         file.write((lines.join("\r\n") + "\r\n").toUtf8());
     }
     const QString saveFile = Save(saved);
-    const Result r = Run(QStringList{"--setup", saveFile} + (courseFileGiven ? QStringList{"course.crs"} : QStringList()));
+    const Result r =
+        Run(QStringList{"--setup", saveFile} + (courseFileGiven ? QStringList{"course.crs"} : QStringList()));
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QByteArray(note).replace("PATH", QDir::toNativeSeparators(path).toUtf8()));
     if (courseFileGiven) {
@@ -214,11 +226,12 @@ void TestCalcSetup::refused_data()
     QTest::addColumn<QStringList>("options");  // after --setup FILE
     QTest::addColumn<QByteArray>("message");   // on stderr, FILE for the file's path
     QTest::newRow("not JSON") << QByteArray("{\"version\": 1,") << QStringList()
-                              << QByteArray("Cannot read set-up \"FILE\": it is not JSON: unterminated object at offset 14\n");
+                              << QByteArray(
+                                     "Cannot read set-up \"FILE\": it is not JSON: unterminated object at offset 14\n");
     QTest::newRow("wind 361") << QByteArray() << QStringList{"--wind", "361"}
                               << QByteArray("Must be between 0 and 360 degress\n");
-    QTest::newRow("no wind in the set-up or given") << QByteArray() << QStringList()
-                                                    << QByteArray("Some data is missing or wrong\n");
+    QTest::newRow("no wind in the set-up or given")
+        << QByteArray() << QStringList() << QByteArray("Some data is missing or wrong\n");
 }
 
 // A refused set-up, or inputs it leaves refused, exit with 2 and print nothing.

@@ -10,11 +10,11 @@
 #include "calc/calculation.h"
 #include "course/course.h"
 #include "course/lengths.h"
-#include "geodesy/geodsolve.h"
 #include "geo/position.h"
+#include "geodesy/geodsolve.h"
+#include "gps/gpstest.h"
 #include "platform/convert.h"
 #include "platform/version.h"
-#include "gps/gpstest.h"
 #include "support/writeprotect.h"
 
 #include <QDir>
@@ -55,8 +55,8 @@ const QString kFixture = QStringLiteral(KELVANE_TOOLS_DATA "/small.crs");
 // The calculation arguments after the course file, with one value replaced.
 QStringList CalcArgs(const QString& option = {}, const QString& value = {})
 {
-    QStringList args = {"--wind", "0", "--reference", "Start", "--length", "1852",
-                        "--lat", "55.40,000 N", "--lon", "09.05,000 E"};
+    QStringList args = {"--wind", "0",     "--reference", "Start", "--length",
+                        "1852",   "--lat", "55.40,000 N", "--lon", "09.05,000 E"};
     if (!option.isEmpty()) {
         const qsizetype i = args.indexOf(option);
         if (i >= 0)
@@ -230,8 +230,8 @@ private slots:
     void gpsPositionWithoutSourceAsksTheDefaultGpsd();
 
 private:
-    Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"), const QString& standardOutput = {},
-               rlim_t addressSpace = RLIM_INFINITY);
+    Result Run(const QStringList& args, const QString& locale = QStringLiteral("C.UTF-8"),
+               const QString& standardOutput = {}, rlim_t addressSpace = RLIM_INFINITY);
     // A course of `buoys` buoys B0, B1, ... in the test's folder, made once.
     QString ManyBuoys(int buoys);
     // The same while this process's event loop runs (for a server of the test).
@@ -252,7 +252,9 @@ Result TestKelvaneCalc::Run(const QStringList& args, const QString& locale, cons
     QProcess process;
     if (addressSpace != RLIM_INFINITY)
         process.setChildProcessModifier([addressSpace] {
-            const struct rlimit limit {addressSpace, addressSpace};
+            const struct rlimit limit {
+                addressSpace, addressSpace
+            };
             ::setrlimit(RLIMIT_AS, &limit);
         });
     if (!standardOutput.isEmpty())
@@ -369,7 +371,8 @@ QString TestKelvaneCalc::HideProcReason()
     probe.start(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "sh", "-c",
                                             "mount -t tmpfs none /proc && test ! -e /proc/self/exe"});
     if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return QStringLiteral("cannot hide /proc in a mount namespace here: ") + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+        return QStringLiteral("cannot hide /proc in a mount namespace here: ") +
+               QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
     return {};
 }
 
@@ -388,10 +391,10 @@ void TestKelvaneCalc::initTestCase()
     for (int i = 0; i < 14; ++i)
         records << QString::number(100 + i);
     write(QStringLiteral("baddata.crs"), header + records);  // 29 lines, 30 needed
-    write(QStringLiteral("long.crs"), {"Long", "0", "1", "1000", "1000", "20000", "0", "0", "0", "0", "0", "0", "100",
-                                       "5", "0", "Start", "100", "150", "0", "0", "Windward", "100", "50", "0", "0",
-                                       "Pin", "100", "150", "0", "0", "Gate", "150", "150", "0", "0", "Leeward", "60",
-                                       "190", "0", "0"});
+    write(QStringLiteral("long.crs"),
+          {"Long",  "0",   "1",   "1000", "1000", "20000",    "0",   "0",   "0", "0", "0",   "0",   "100", "5", "0",
+           "Start", "100", "150", "0",    "0",    "Windward", "100", "50",  "0", "0", "Pin", "100", "150", "0", "0",
+           "Gate",  "150", "150", "0",    "0",    "Leeward",  "60",  "190", "0", "0"});
 }
 
 void TestKelvaneCalc::outputs_data()
@@ -411,37 +414,38 @@ void TestKelvaneCalc::outputs_data()
     QTest::newRow("grid by default") << QStringList{kFixture} + CalcArgs() << c << QByteArray(kGrid);
     QTest::newRow("grid") << QStringList{kFixture} + CalcArgs("--output", "grid") << c << QByteArray(kGrid);
     QTest::newRow("csv") << QStringList{kFixture} + CalcArgs("--output", "csv") << c << csv;
-    QTest::newRow("one mile typed in miles") << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "1") << c
-                                             << QByteArray(kGrid);
-    QTest::newRow("one mile with the locale's comma") << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "1,0")
-                                                      << de << QByteArray(kGrid);
+    QTest::newRow("one mile typed in miles")
+        << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "1") << c << QByteArray(kGrid);
+    QTest::newRow("one mile with the locale's comma")
+        << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "1,0") << de << QByteArray(kGrid);
     QTest::newRow("wind 360 is wind 0") << QStringList{kFixture} + CalcArgs("--wind", "360") << c << QByteArray(kGrid);
-    QTest::newRow("option=value form") << QStringList{kFixture, "--wind=0", "--reference=Start", "--length=1852",
-                                                      "--lat=55.40,000 N", "--lon=09.05,000 E"}
+    QTest::newRow("option=value form") << QStringList{kFixture,        "--wind=0",          "--reference=Start",
+                                                      "--length=1852", "--lat=55.40,000 N", "--lon=09.05,000 E"}
                                        << c << QByteArray(kGrid);
 
     QTest::newRow("bearings") << QStringList{kFixture, "--bearings"} + CalcArgs() << c << QByteArray(kBearings);
-    QTest::newRow("bearings, an empty variation") << QStringList{kFixture, "--bearings", "--variation", ""} + CalcArgs() << c
-                                                  << QByteArray(kBearings);
+    QTest::newRow("bearings, an empty variation")
+        << QStringList{kFixture, "--bearings", "--variation", ""} + CalcArgs() << c << QByteArray(kBearings);
     QTest::newRow("bearings with a variation, csv in miles")
         << QStringList{kFixture, "--bearings", "--variation", "3.5 w", "--output", "csv", "--unit", "nm"} +
                CalcArgs("--length", "1")
         << c
-        << QByteArray("Name of Buoy,Lattitude,Longtitude,True bearing,Magnetic bearing,Distance (NM)\r\n"
-                      "Start,\"55.40,000 N\",\"09.05,000 E\",-,-,0.000\r\n"
-                      "\"Windward, top\",\"55.41,000 N\",\"09.05,000 E\",0.0,3.5,1.002\r\n"
-                      "\"Gate \"\"A\"\" & <B>\",\"55.40,000 N\",\"09.05,887 E\",90.0,93.5,0.502\r\n"
-                      "\r\n"
-                      "From,To,True bearing,Magnetic bearing,Distance (NM)\r\n"
-                      "Start,\"Windward, top\",0.0,3.5,1.002\r\n"
-                      "\"Windward, top\",\"Gate \"\"A\"\" & <B>\",153.4,156.9,1.121\r\n"
-                      "Total,,,,2.123\r\n"
-                      "\r\n"
-                      "Name of Buoy,Flat-earth difference (M)\r\n"
-                      "Start,0.0\r\n"
-                      "\"Windward, top\",3.6\r\n"
-                      "\"Gate \"\"A\"\" & <B>\",4.3\r\n"
-                      "flat-earth difference: up to 4.3 m\r\n");
+        << QByteArray(
+               "Name of Buoy,Lattitude,Longtitude,True bearing,Magnetic bearing,Distance (NM)\r\n"
+               "Start,\"55.40,000 N\",\"09.05,000 E\",-,-,0.000\r\n"
+               "\"Windward, top\",\"55.41,000 N\",\"09.05,000 E\",0.0,3.5,1.002\r\n"
+               "\"Gate \"\"A\"\" & <B>\",\"55.40,000 N\",\"09.05,887 E\",90.0,93.5,0.502\r\n"
+               "\r\n"
+               "From,To,True bearing,Magnetic bearing,Distance (NM)\r\n"
+               "Start,\"Windward, top\",0.0,3.5,1.002\r\n"
+               "\"Windward, top\",\"Gate \"\"A\"\" & <B>\",153.4,156.9,1.121\r\n"
+               "Total,,,,2.123\r\n"
+               "\r\n"
+               "Name of Buoy,Flat-earth difference (M)\r\n"
+               "Start,0.0\r\n"
+               "\"Windward, top\",3.6\r\n"
+               "\"Gate \"\"A\"\" & <B>\",4.3\r\n"
+               "flat-earth difference: up to 4.3 m\r\n");
     QTest::newRow("bearings in a comma locale")
         << QStringList{kFixture, "--bearings", "--variation", "2,5 E"} + CalcArgs() << de
         << QByteArray(kBearings)
@@ -481,7 +485,8 @@ void TestKelvaneCalc::dmsFormatIsTheWindowsGrid()
 {
     const QString lat = QStringLiteral("55.40.30,5 N");
     const QString lon = QStringLiteral("09.05.07,2 E");
-    const Result r = Run(QStringList{kFixture, "--format", "dms"} + CalcArgs("--lat", lat) + QStringList{"--lon", lon, "--wind", "217"});
+    const Result r = Run(QStringList{kFixture, "--format", "dms"} + CalcArgs("--lat", lat) +
+                         QStringList{"--lon", lon, "--wind", "217"});
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.exitCode, 0);
 
@@ -512,16 +517,18 @@ void TestKelvaneCalc::bearingsAgreeWithGeodSolve_data()
     QTest::addColumn<QStringList>("args");
     const QString course = dir_.filePath("long.crs");
     auto args = [&](const QString& wind, const QString& length, const QString& lat, const QString& lon) {
-        return QStringList{course, "--bearings", "--wind", wind, "--reference", "Start", "--length", length,
-                           "--lat", lat, "--lon", lon};
+        return QStringList{course,     "--bearings", "--wind", wind, "--reference", "Start",
+                           "--length", length,       "--lat",  lat,  "--lon",       lon};
     };
     QTest::newRow("1 NM course") << args("237", "1852", "55.40,123 N", "009.05,120 E");
     QTest::newRow("course across the 180th meridian") << args("80", "9000", "16.30,000 S", "179.59,500 E");
     QTest::newRow("course across the 180th meridian, west") << args("280", "9000", "16.30,000 S", "179.59,500 W");
     QTest::newRow("reference at 89 north") << args("45", "5000", "89.00,000 N", "000.00,000 E");
     QTest::newRow("10 NM course") << args("200", "18520", "43.12,500 N", "005.18,250 E");
-    QTest::newRow("10 NM course, miles") << args("200", "10", "43.12,500 N", "005.18,250 E") + QStringList{"--unit", "nm"};
-    QTest::newRow("seconds format") << args("10", "3000", "60.10.30,5 N", "024.55.00,0 E") + QStringList{"--format", "dms"};
+    QTest::newRow("10 NM course, miles") << args("200", "10", "43.12,500 N", "005.18,250 E") +
+                                                QStringList{"--unit", "nm"};
+    QTest::newRow("seconds format") << args("10", "3000", "60.10.30,5 N", "024.55.00,0 E") +
+                                           QStringList{"--format", "dms"};
 }
 
 void TestKelvaneCalc::bearingsAgreeWithGeodSolve()
@@ -565,14 +572,17 @@ void TestKelvaneCalc::bearingsAgreeWithGeodSolve()
     double total = 0;
     for (qsizetype i = 0; i < problems.size(); ++i) {
         const QString where = QStringLiteral("line %1: %2 %3, GeodSolve %4 deg %5 m")
-                                  .arg(i).arg(printed[i][0], printed[i][1]).arg(expected[i].bearing, 0, 'f', 4)
+                                  .arg(i)
+                                  .arg(printed[i][0], printed[i][1])
+                                  .arg(expected[i].bearing, 0, 'f', 4)
                                   .arg(expected[i].distance, 0, 'f', 3);
         const double shown = printed[i][1].toDouble() * (miles ? 1852 : 1);
         QVERIFY2(std::fabs(shown - expected[i].distance) <= (miles ? 0.926 : 0.5) + 1e-6, qPrintable(where));
         if (expected[i].distance == 0)
             QVERIFY2(printed[i][0] == QLatin1String("-"), qPrintable(where));
         else
-            QVERIFY2(geodsolve::BearingGap(printed[i][0].toDouble(), expected[i].bearing) <= 0.05 + 1e-9, qPrintable(where));
+            QVERIFY2(geodsolve::BearingGap(printed[i][0].toDouble(), expected[i].bearing) <= 0.05 + 1e-9,
+                     qPrintable(where));
         if (i >= rows.size())
             total += expected[i].distance;
     }
@@ -592,10 +602,12 @@ void TestKelvaneCalc::refused_data()
 
     QTest::newRow("course file missing") << QStringList{"missing.crs"} + calc << c
                                          << "Cannot open file \"" + QDir(tmp).filePath("missing.crs") + "\".";
-    QTest::newRow("course file with a bad header") << QStringList{"short.crs"} + calc << c
-                                                   << "Coursefile: " + QDir(tmp).filePath("short.crs") + " contains a bad header";
-    QTest::newRow("course file with bad data") << QStringList{"baddata.crs", "--lengths"} << c
-                                               << "Coursefile: " + QDir(tmp).filePath("baddata.crs") + " contains bad data";
+    QTest::newRow("course file with a bad header")
+        << QStringList{"short.crs"} + calc << c
+        << "Coursefile: " + QDir(tmp).filePath("short.crs") + " contains a bad header";
+    QTest::newRow("course file with bad data")
+        << QStringList{"baddata.crs", "--lengths"} << c
+        << "Coursefile: " + QDir(tmp).filePath("baddata.crs") + " contains bad data";
 
     const QString windNumber = QStringLiteral("Must be a number between 0 and 360");
     const QString windRange = QStringLiteral("Must be between 0 and 360 degress");
@@ -603,21 +615,25 @@ void TestKelvaneCalc::refused_data()
     QTest::newRow("wind in hexadecimal") << QStringList{kFixture} + CalcArgs("--wind", "$10") << c << windNumber;
     QTest::newRow("wind 361") << QStringList{kFixture} + CalcArgs("--wind", "361") << c << windRange;
     QTest::newRow("wind -1") << QStringList{kFixture} + CalcArgs("--wind", "-1") << c << windRange;
-    QTest::newRow("wind empty") << QStringList{kFixture} + CalcArgs("--wind", "") << c << "Some data is missing or wrong";
-    QTest::newRow("wind checked before the reference") << QStringList{kFixture, "--reference", "x"} + CalcArgs("--wind", "x")
-                                                       << c << windNumber;
+    QTest::newRow("wind empty") << QStringList{kFixture} + CalcArgs("--wind", "") << c
+                                << "Some data is missing or wrong";
+    QTest::newRow("wind checked before the reference")
+        << QStringList{kFixture, "--reference", "x"} + CalcArgs("--wind", "x") << c << windNumber;
 
     const QString choose = QStringLiteral("Please choose from drop down list");
-    QTest::newRow("reference in other letter case") << QStringList{kFixture} + CalcArgs("--reference", "start") << c << choose;
-    QTest::newRow("reference names an extra point") << QStringList{kFixture} + CalcArgs("--reference", "Boat") << c << choose;
+    QTest::newRow("reference in other letter case")
+        << QStringList{kFixture} + CalcArgs("--reference", "start") << c << choose;
+    QTest::newRow("reference names an extra point")
+        << QStringList{kFixture} + CalcArgs("--reference", "Boat") << c << choose;
     QTest::newRow("reference checked before the length")
         << QStringList{kFixture, "--length", "1"} + CalcArgs("--reference", "Nowhere") << c << choose;
 
     const QString range = QStringLiteral("Out of Range. Please chose between 500 and 2000");
     QTest::newRow("length below the first") << QStringList{kFixture} + CalcArgs("--length", "499") << c << range;
     QTest::newRow("length above the last") << QStringList{kFixture} + CalcArgs("--length", "2000.01") << c << range;
-    QTest::newRow("length in miles below the first") << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "0.2")
-                                                     << c << "Out of Range. Please chose between 0.269 and 1.079";
+    QTest::newRow("length in miles below the first")
+        << QStringList{kFixture, "--unit", "nm"} + CalcArgs("--length", "0.2") << c
+        << "Out of Range. Please chose between 0.269 and 1.079";
     QTest::newRow("length not a number") << QStringList{kFixture} + CalcArgs("--length", "x") << c
                                          << "'x' is not a valid floating point value";
     QTest::newRow("length with a point in a comma locale")
@@ -639,15 +655,16 @@ void TestKelvaneCalc::refused_data()
     QTest::newRow("longitude letter") << QStringList{kFixture} + CalcArgs("--lon", "09.05,000 N") << c
                                       << "Please specify E for East or W for West";
     QTest::newRow("longitude shape, format 1")
-        << QStringList{kFixture, "--format", "dms"} + CalcArgs("--lat", "55.40.30,5 N") + QStringList{"--lon", "9.05,000 E"}
+        << QStringList{kFixture, "--format", "dms"} + CalcArgs("--lat", "55.40.30,5 N") +
+               QStringList{"--lon", "9.05,000 E"}
         << c << "Format: DD.MM.SS,S X where X is E(ast) or W(est)";
-    QTest::newRow("longitude seconds")
-        << QStringList{kFixture, "--format", "dms"} + CalcArgs("--lat", "55.40.30,5 N") + QStringList{"--lon", "9.05.60,0 E"}
-        << c << "Seconds are out of range";
+    QTest::newRow("longitude seconds") << QStringList{kFixture, "--format", "dms"} + CalcArgs("--lat", "55.40.30,5 N") +
+                                              QStringList{"--lon", "9.05.60,0 E"}
+                                       << c << "Seconds are out of range";
 
     const QString variationFormat = QStringLiteral("Format: DDD.D X where X is E(ast) or W(est)");
-    QTest::newRow("variation cannot be read") << QStringList{kFixture, "--bearings", "--variation", "3.5"} + calc << c
-                                              << variationFormat;
+    QTest::newRow("variation cannot be read")
+        << QStringList{kFixture, "--bearings", "--variation", "3.5"} + calc << c << variationFormat;
     QTest::newRow("variation out of range") << QStringList{kFixture, "--bearings", "--variation", "181 W"} + calc << c
                                             << "Must be between 0 and 180 degrees";
     QTest::newRow("variation checked after the positions")
@@ -677,8 +694,8 @@ void TestKelvaneCalc::usageErrors_data()
     QTest::newRow("no arguments") << QStringList();
     QTest::newRow("no course file") << CalcArgs();
     QTest::newRow("two course files") << QStringList{kFixture, kFixture} + CalcArgs();
-    QTest::newRow("longitude missing") << QStringList{kFixture, "--wind", "0", "--reference", "Start", "--length", "1852",
-                                                      "--lat", "55.40,000 N"};
+    QTest::newRow("longitude missing") << QStringList{kFixture,   "--wind", "0",     "--reference", "Start",
+                                                      "--length", "1852",   "--lat", "55.40,000 N"};
     QTest::newRow("value missing at the end") << QStringList{kFixture} + CalcArgs() + QStringList{"--unit"};
     QTest::newRow("unknown option") << QStringList{kFixture, "--colour", "red"} + CalcArgs();
     QTest::newRow("unknown unit") << QStringList{kFixture, "--unit", "km"} + CalcArgs();
@@ -690,7 +707,8 @@ void TestKelvaneCalc::usageErrors_data()
     QTest::newRow("bearings in gpx") << QStringList{kFixture, "--bearings", "--output", "gpx"} + CalcArgs();
     QTest::newRow("gps source not a source") << QStringList{"--gps", "localhost:gpsd"};
     QTest::newRow("gps alone with calculation options") << QStringList{"--gps", "--wind", "0"};
-    QTest::newRow("gps with a course but no gps position") << QStringList{kFixture, "--gps", "localhost:2948"} + CalcArgs();
+    QTest::newRow("gps with a course but no gps position")
+        << QStringList{kFixture, "--gps", "localhost:2948"} + CalcArgs();
     QTest::newRow("baud without a device") << QStringList{"--gps", "localhost:2948", "--baud", "9600"};
     QTest::newRow("baud not a number") << QStringList{"--gps", "/dev/ttyUSB0", "--baud", "fast"};
     QTest::newRow("timeout not a number") << QStringList{"--gps", "--gps-timeout", "soon"};
@@ -728,12 +746,18 @@ void TestKelvaneCalc::unreadableCourseFile_data()
 {
     QTest::addColumn<QString>("file");     // a name in the test directory, or an absolute path
     QTest::addColumn<QString>("message");  // after the quoted path
-    QTest::newRow("/dev/zero") << "/dev/zero" << ": it is a character device, not a regular file";
-    QTest::newRow("/dev/urandom") << "/dev/urandom" << ": it is a character device, not a regular file";
-    QTest::newRow("named pipe") << "pipe.crs" << ": it is a named pipe, not a regular file";
-    QTest::newRow("directory") << "folder.crs" << ": it is a directory, not a regular file";
-    QTest::newRow("over 16 MB") << "huge.crs" << ": it is larger than 16 MB (16777216 bytes), the most this program reads";
-    QTest::newRow("empty name") << "" << ": no file name was given";
+    QTest::newRow("/dev/zero") << "/dev/zero"
+                               << ": it is a character device, not a regular file";
+    QTest::newRow("/dev/urandom") << "/dev/urandom"
+                                  << ": it is a character device, not a regular file";
+    QTest::newRow("named pipe") << "pipe.crs"
+                                << ": it is a named pipe, not a regular file";
+    QTest::newRow("directory") << "folder.crs"
+                               << ": it is a directory, not a regular file";
+    QTest::newRow("over 16 MB") << "huge.crs"
+                                << ": it is larger than 16 MB (16777216 bytes), the most this program reads";
+    QTest::newRow("empty name") << ""
+                                << ": no file name was given";
 }
 
 // Each read for ever, blocked or took gigabytes before; now one line on
@@ -792,14 +816,22 @@ void TestKelvaneCalc::gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel_data()
     QTest::addColumn<QString>("lon");
     QTest::addColumn<QList<QPointF>>("expected");  // x: latitude, y: longitude
     // The gate lies half a mile east: 0.5 / cos(89.9667 deg) minutes = 14.32 degrees.
-    QTest::newRow("near the north pole") << "0" << "89.58,000 N" << "10.00,000 E"
+    QTest::newRow("near the north pole") << "0"
+                                         << "89.58,000 N"
+                                         << "10.00,000 E"
                                          << QList<QPointF>{{89.966667, 10}, {89.983333, 10}, {89.966667, 24.323946}};
-    QTest::newRow("near the south pole") << "0" << "89.58,000 S" << "10.00,000 E"
+    QTest::newRow("near the south pole") << "0"
+                                         << "89.58,000 S"
+                                         << "10.00,000 E"
                                          << QList<QPointF>{{-89.966667, 10}, {-89.95, 10}, {-89.966667, 24.323946}};
-    QTest::newRow("east across the 180th meridian") << "0" << "00.00,000 N" << "179.59,800 E"
-                                                    << QList<QPointF>{{0, 179.996667}, {0.016667, 179.996667}, {0, -179.995}};
-    QTest::newRow("west across the 180th meridian") << "180" << "00.00,000 N" << "179.59,800 W"
-                                                    << QList<QPointF>{{0, -179.996667}, {-0.016667, -179.996667}, {0, 179.995}};
+    QTest::newRow("east across the 180th meridian")
+        << "0"
+        << "00.00,000 N"
+        << "179.59,800 E" << QList<QPointF>{{0, 179.996667}, {0.016667, 179.996667}, {0, -179.995}};
+    QTest::newRow("west across the 180th meridian")
+        << "180"
+        << "00.00,000 N"
+        << "179.59,800 W" << QList<QPointF>{{0, -179.996667}, {-0.016667, -179.996667}, {0, 179.995}};
 }
 
 void TestKelvaneCalc::gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel()
@@ -812,8 +844,8 @@ void TestKelvaneCalc::gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel()
     QFETCH(QString, lon);
     QFETCH(QList<QPointF>, expected);
 
-    const Result r = Run(QStringList{kFixture, "--wind", wind, "--reference", "Start", "--length", "1852", "--lat", lat, "--lon", lon,
-                                     "--output", "gpx"});
+    const Result r = Run(QStringList{kFixture, "--wind", wind, "--reference", "Start", "--length", "1852", "--lat", lat,
+                                     "--lon", lon, "--output", "gpx"});
     QCOMPARE(r.exitCode, 0);
     const QString gpx = dir_.filePath(QStringLiteral("course.gpx"));
     {
@@ -823,9 +855,11 @@ void TestKelvaneCalc::gpxNearThePolesAndAcrossTheDateLineReadsInGpsbabel()
     QProcess babel;
     babel.start(gpsbabel, {"-i", "gpx", "-f", gpx, "-o", "unicsv", "-F", "-"});
     QVERIFY(babel.waitForFinished(30000));
-    QVERIFY2(babel.exitStatus() == QProcess::NormalExit && babel.exitCode() == 0, babel.readAllStandardError().constData());
+    QVERIFY2(babel.exitStatus() == QProcess::NormalExit && babel.exitCode() == 0,
+             babel.readAllStandardError().constData());
     // "No,Latitude,Longitude,Name", then one line per waypoint.
-    const QStringList lines = QString::fromUtf8(babel.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(babel.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.value(0).trimmed(), QStringLiteral("No,Latitude,Longitude,Name"));
     QCOMPARE(lines.size() - 1, expected.size());
     for (int k = 0; k < expected.size(); ++k) {
@@ -921,10 +955,12 @@ void TestKelvaneCalc::gpsTakesAFixOnlyWhenThreeInARowAgree_data()
     QTest::newRow("a first fix far away, then the boat") << glitchFirst << 0 << boat << QString();
     QByteArray gga;
     for (int k = 0; k < 3; ++k)
-        gga += testing::Nmea(QString("GPGGA,1200%1.00,5540.1240,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,").arg(k, 2, 10, QLatin1Char('0')).toLatin1());
+        gga += testing::Nmea(QString("GPGGA,1200%1.00,5540.1240,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,")
+                                 .arg(k, 2, 10, QLatin1Char('0'))
+                                 .toLatin1());
     QTest::newRow("GGA alone") << gga << 0 << boat << QString();
-    QTest::newRow("two fixes only") << rmc(0, "5540.1240,N", "01234.5678,E") + rmc(1, "5540.1240,N", "01234.5678,E") << 3
-                                    << QByteArray() << ", no 3 fixes in a row that agree";
+    QTest::newRow("two fixes only") << rmc(0, "5540.1240,N", "01234.5678,E") + rmc(1, "5540.1240,N", "01234.5678,E")
+                                    << 3 << QByteArray() << ", no 3 fixes in a row that agree";
     QByteArray malformed;
     for (const char* lat : {"-5540.123,N", "5599.999,N", "1e1,N", "55,N"})
         for (int k = 0; k < 3; ++k)
@@ -945,8 +981,9 @@ void TestKelvaneCalc::gpsTakesAFixOnlyWhenThreeInARowAgree()
     const Result r = RunWithEvents({"--gps", source, "--gps-timeout", "1.5"});
     QCOMPARE(r.out, out);
     QCOMPARE(r.exitCode, exitCode);
-    QCOMPARE(QString::fromUtf8(r.err),
-             missing.isEmpty() ? QString() : "kelvane-calc: No GPS fix: NMEA at " + source + missing + " (waited 1.5 s)\n");
+    QCOMPARE(
+        QString::fromUtf8(r.err),
+        missing.isEmpty() ? QString() : "kelvane-calc: No GPS fix: NMEA at " + source + missing + " (waited 1.5 s)\n");
 }
 
 void TestKelvaneCalc::gpsWithoutFixExitsWithStatus3_data()
@@ -963,9 +1000,9 @@ void TestKelvaneCalc::gpsWithoutFixExitsWithStatus3()
     QFETCH(QString, what);
     testing::FeedServer server(what == "void" ? testing::Nmea("GPRMC,120000.00,V,,,,,,,220626,,,N") : QByteArray());
     const quint16 nobody = testing::FreePort();
-    const QString source = what == "gpsd" ? QString("localhost:%1").arg(nobody)
-                         : what == "tcp"  ? QString("tcp://127.0.0.1:%1").arg(nobody)
-                                          : QString("tcp://127.0.0.1:%1").arg(server.Port());
+    const QString source = what == "gpsd"  ? QString("localhost:%1").arg(nobody)
+                           : what == "tcp" ? QString("tcp://127.0.0.1:%1").arg(nobody)
+                                           : QString("tcp://127.0.0.1:%1").arg(server.Port());
     const Result r = RunWithEvents({"--gps", source, "--gps-timeout", "1.5"});
     QCOMPARE(r.exitCode, 3);
     QCOMPARE(r.out, QByteArray());
@@ -1045,9 +1082,12 @@ void TestKelvaneCalc::windRangeBlocksAreSingleRuns_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("range");
     QTest::addColumn<QStringList>("winds");
-    QTest::newRow("grid, wrapping through 360") << "grid" << "350:20:10" << QStringList{"350", "0", "10", "20"};
-    QTest::newRow("csv") << "csv" << "90:135:45" << QStringList{"90", "135"};
-    QTest::newRow("grid, 360 as the last") << "grid" << "300:360:60" << QStringList{"300", "360"};
+    QTest::newRow("grid, wrapping through 360") << "grid"
+                                                << "350:20:10" << QStringList{"350", "0", "10", "20"};
+    QTest::newRow("csv") << "csv"
+                         << "90:135:45" << QStringList{"90", "135"};
+    QTest::newRow("grid, 360 as the last") << "grid"
+                                           << "300:360:60" << QStringList{"300", "360"};
 }
 
 void TestKelvaneCalc::windRangeBlocksAreSingleRuns()
@@ -1155,13 +1195,17 @@ void TestKelvaneCalc::refusedRangesAndFilesWriteNothing_data()
         << QStringList{kFixture, "--output", "gpx", "--output-file", old} + CalcArgs("--lat", "89.59,500 N") << old
         << "Windward, top: the latitude 90.00,500 N lies beyond the pole";
     QTest::newRow("latitude beyond the pole, csv on stdout")
-        << QStringList{kFixture, "--output", "gpx"} + CalcArgs("--wind", "0:10:10") + QStringList{"--lat", "89.59,500 N"}
-        << "" << "Windward, top: the latitude 90.00,500 N lies beyond the pole";
+        << QStringList{kFixture, "--output", "gpx"} + CalcArgs("--wind", "0:10:10") +
+               QStringList{"--lat", "89.59,500 N"}
+        << ""
+        << "Windward, top: the latitude 90.00,500 N lies beyond the pole";
     // A position beyond the pole at the last wind only: nothing of the
     // winds before it is written either.
     QTest::newRow("beyond the pole at the last wind, gpx on stdout")
-        << QStringList{kFixture, "--output", "gpx"} + CalcArgs("--wind", "180:360:90") + QStringList{"--lat", "89.59,500 N"}
-        << "" << "Windward, top: the latitude 90.00,500 N lies beyond the pole";
+        << QStringList{kFixture, "--output", "gpx"} + CalcArgs("--wind", "180:360:90") +
+               QStringList{"--lat", "89.59,500 N"}
+        << ""
+        << "Windward, top: the latitude 90.00,500 N lies beyond the pole";
     QTest::newRow("beyond the pole at the last wind, gpx into a file")
         << QStringList{kFixture, "--output", "gpx", "--output-file", old} + CalcArgs("--wind", "180:360:90") +
                QStringList{"--lat", "89.59,500 N"}
@@ -1169,15 +1213,16 @@ void TestKelvaneCalc::refusedRangesAndFilesWriteNothing_data()
     // 13,889 buoys and 360 winds are 5,000,040 positions, refused at once
     // (calculated, they would take a minute and gigabytes).
     const QString many = ManyBuoys(13889);
-    const QStringList manyArgs = {many, "--wind", "0:359:1", "--reference", "B0", "--length", "1000",
-                                  "--lat", "55.40,000 N", "--lon", "09.05,000 E"};
-    const QString tooLarge = "A crib sheet has at most 5000000 positions (buoys times winds); 13889 buoys and 360 winds "
-                             "give 5000040";
+    const QStringList manyArgs = {many,   "--wind", "0:359:1",     "--reference", "B0",         "--length",
+                                  "1000", "--lat",  "55.40,000 N", "--lon",       "09.05,000 E"};
+    const QString tooLarge =
+        "A crib sheet has at most 5000000 positions (buoys times winds); 13889 buoys and 360 winds "
+        "give 5000040";
     QTest::newRow("a crib sheet too large, grid on stdout") << manyArgs << "" << tooLarge;
     QTest::newRow("a crib sheet too large, csv into a file")
         << manyArgs + QStringList{"--output", "csv", "--output-file", old} << old << tooLarge;
-    QTest::newRow("a crib sheet too large, pdf") << manyArgs + QStringList{"--output", "pdf", "--output-file", old} << old
-                                                 << tooLarge;
+    QTest::newRow("a crib sheet too large, pdf")
+        << manyArgs + QStringList{"--output", "pdf", "--output-file", old} << old << tooLarge;
     const QString missing = dir_.filePath(QStringLiteral("no such folder/out.csv"));
     QTest::newRow("a missing folder") << QStringList{kFixture, "--output", "csv", "--output-file", missing} + CalcArgs()
                                       << missing << "Cannot create file \"" + missing + "\"";
@@ -1231,8 +1276,8 @@ void TestKelvaneCalc::largeCribSheetStreamsInBoundedMemory()
     const QString course = ManyBuoys(20000);
     QVERIFY(!course.isEmpty());
     const QString path = dir_.filePath(QStringLiteral("large.") + output);
-    QStringList args = {course, "--wind", "0:355:5", "--reference", "B0", "--length", "1000",
-                        "--lat", "55.40,000 N", "--lon", "09.05,000 E", "--output", output};
+    QStringList args = {course,  "--wind",      "0:355:5", "--reference", "B0",       "--length", "1000",
+                        "--lat", "55.40,000 N", "--lon",   "09.05,000 E", "--output", output};
     if (toFile)
         args << "--output-file" << path;
     const Result r = Run(args, QStringLiteral("C.UTF-8"), toFile ? QString() : path, rlim_t{256} * 1024 * 1024);
@@ -1314,7 +1359,8 @@ void TestKelvaneCalc::pipesAndDevicesGetTheOutput()
         reader.emplace(path);
     } else if (!target.startsWith(u'/')) {
         path = nodes.filePath(target);
-        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, target == QLatin1String("full") ? 7 : 3)) != 0)
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600,
+                    makedev(1, target == QLatin1String("full") ? 7 : 3)) != 0)
             QSKIP(qPrintable(QStringLiteral("cannot make a device node here (%1)").arg(qt_error_string(errno))));
     }
     const mode_t type = TypeOf(path);
@@ -1345,23 +1391,54 @@ void TestKelvaneCalc::pipesAndDevicesGetTheOutput()
 
 void TestKelvaneCalc::outputOverItsInputIsRefused_data()
 {
-    QTest::addColumn<QString>("tool");     // "" for the built one, "lone" for its copy
-    QTest::addColumn<QString>("course");   // names in the test directory
+    QTest::addColumn<QString>("tool");    // "" for the built one, "lone" for its copy
+    QTest::addColumn<QString>("course");  // names in the test directory
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("options");  // "" or "pdf"
     QTest::addColumn<QString>("message");  // %1 the output, %2 the kept file
     const QString course = QStringLiteral("Cannot write file \"%1\": it is the same file as the course file \"%2\"\n");
-    const QString list = QStringLiteral("Cannot write file \"%1\": it is the same file as the list of courses \"%2\"\n");
-    QTest::newRow("the course file") << "" << "in.crs" << "in.crs" << "" << course;
-    QTest::newRow("the course file, pdf") << "" << "in.crs" << "in.crs" << "pdf" << course;
-    QTest::newRow("a hard link to the course file") << "" << "in.crs" << "hard.crs" << "" << course;
-    QTest::newRow("a symbolic link to the course file") << "" << "in.crs" << "soft.crs" << "" << course;
-    QTest::newRow("the course file read through a link") << "" << "soft.crs" << "in.crs" << "" << course;
-    QTest::newRow("Setup.dat of the working directory") << "" << "in.crs" << "Setup.dat" << "" << list;
-    QTest::newRow("Setup.dat through a hard link") << "" << "in.crs" << "setup-link" << "" << list;
-    QTest::newRow("Setup.dat through a hard link, pdf") << "" << "in.crs" << "setup-link" << "pdf" << list;
-    QTest::newRow("the user's Setup.dat") << "" << "in.crs" << "data/gps-kelvane/Setup.dat" << "" << list;
-    QTest::newRow("Setup.dat beside the program") << "lone" << "in.crs" << "lone/Setup.dat" << "" << list;
+    const QString list =
+        QStringLiteral("Cannot write file \"%1\": it is the same file as the list of courses \"%2\"\n");
+    QTest::newRow("the course file") << ""
+                                     << "in.crs"
+                                     << "in.crs"
+                                     << "" << course;
+    QTest::newRow("the course file, pdf") << ""
+                                          << "in.crs"
+                                          << "in.crs"
+                                          << "pdf" << course;
+    QTest::newRow("a hard link to the course file") << ""
+                                                    << "in.crs"
+                                                    << "hard.crs"
+                                                    << "" << course;
+    QTest::newRow("a symbolic link to the course file") << ""
+                                                        << "in.crs"
+                                                        << "soft.crs"
+                                                        << "" << course;
+    QTest::newRow("the course file read through a link") << ""
+                                                         << "soft.crs"
+                                                         << "in.crs"
+                                                         << "" << course;
+    QTest::newRow("Setup.dat of the working directory") << ""
+                                                        << "in.crs"
+                                                        << "Setup.dat"
+                                                        << "" << list;
+    QTest::newRow("Setup.dat through a hard link") << ""
+                                                   << "in.crs"
+                                                   << "setup-link"
+                                                   << "" << list;
+    QTest::newRow("Setup.dat through a hard link, pdf") << ""
+                                                        << "in.crs"
+                                                        << "setup-link"
+                                                        << "pdf" << list;
+    QTest::newRow("the user's Setup.dat") << ""
+                                          << "in.crs"
+                                          << "data/gps-kelvane/Setup.dat"
+                                          << "" << list;
+    QTest::newRow("Setup.dat beside the program") << "lone"
+                                                  << "in.crs"
+                                                  << "lone/Setup.dat"
+                                                  << "" << list;
 }
 
 // The course was replaced by the output with exit status 0, and so was the
@@ -1378,7 +1455,8 @@ void TestKelvaneCalc::outputOverItsInputIsRefused()
     QVERIFY(QFile::copy(kFixture, path("in.crs")));
     QCOMPARE(::link(QFile::encodeName(path("in.crs")).constData(), QFile::encodeName(path("hard.crs")).constData()), 0);
     QVERIFY(QFile::link(path("in.crs"), path("soft.crs")));
-    const QByteArray setup = "[SetupFile. DO NOT EDIT]\r\nSmall triangle\r\n" + QFile::encodeName(path("in.crs")) + "\r\n";
+    const QByteArray setup =
+        "[SetupFile. DO NOT EDIT]\r\nSmall triangle\r\n" + QFile::encodeName(path("in.crs")) + "\r\n";
     QString kept;  // the list of courses this row guards
     if (output == QLatin1String("Setup.dat") || output == QLatin1String("setup-link"))
         kept = path("Setup.dat");
@@ -1408,7 +1486,8 @@ void TestKelvaneCalc::outputOverItsInputIsRefused()
     process.setWorkingDirectory(dir.path());
     QStringList args = QStringList{course, "--output-file", output} + CalcArgs();
     if (options == QLatin1String("pdf"))
-        args << "--output" << "pdf";
+        args << "--output"
+             << "pdf";
     process.start(tool.isEmpty() ? QStringLiteral(KELVANE_CALC_PATH) : LoneTool(), args);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
@@ -1466,8 +1545,10 @@ void TestKelvaneCalc::fullToolComesOnlyFromTheProgramsFolder()
         QProcess process;
         process.setWorkingDirectory(dir_.path());
         if (withoutProc)
-            process.start(QStringLiteral("unshare"), QStringList{"--mount", "--propagation", "private", "sh", "-c",
-                                                                 "mount -t tmpfs none /proc && exec \"$0\" \"$@\"", tool} + args);
+            process.start(QStringLiteral("unshare"),
+                          QStringList{"--mount", "--propagation", "private", "sh", "-c",
+                                      "mount -t tmpfs none /proc && exec \"$0\" \"$@\"", tool} +
+                              args);
         else
             process.start(tool, args);
         Result r;
@@ -1481,7 +1562,8 @@ void TestKelvaneCalc::fullToolComesOnlyFromTheProgramsFolder()
     const QString lone = QFileInfo(LoneTool()).canonicalPath();
     const Result alone = run(LoneTool());
     QCOMPARE(alone.exitCode, 1);
-    const QString what = options.contains(QStringLiteral("pdf")) ? QStringLiteral("PDF writer") : QStringLiteral("GPS reader");
+    const QString what =
+        options.contains(QStringLiteral("pdf")) ? QStringLiteral("PDF writer") : QStringLiteral("GPS reader");
     QVERIFY2(alone.err.startsWith(("kelvane-calc: cannot start the " + what + " " + lone + "/").toUtf8()) &&
                  alone.err.endsWith("/kelvane-calc-full: No such file or directory\n"),
              alone.err.constData());
@@ -1509,15 +1591,17 @@ void TestKelvaneCalc::fileNamesThatAreNotUtf8_data()
     const QByteArray where = QFile::encodeName(dir_.path()) + "/";
     const QByteArray create = "Cannot create file \"" + where + "caf\\xE9\\xFF.out\": the name is not valid UTF-8\n";
     QTest::newRow("output file") << QByteArray() << QList<QByteArray>{"--output-file", latin} + calc << 1 << create;
-    QTest::newRow("output file after =") << QByteArray() << QList<QByteArray>{"--output-file=" + latin} + calc << 1 << create;
+    QTest::newRow("output file after =") << QByteArray() << QList<QByteArray>{"--output-file=" + latin} + calc << 1
+                                         << create;
     QTest::newRow("output file, absolute, pdf")
         << QByteArray() << QList<QByteArray>{"--output", "pdf", "--output-file", where + latin} + calc << 1 << create;
     QTest::newRow("course file") << QByteArray("caf\xe9.crs") << calc << 2
                                  << "Cannot open file \"" + where + "caf\\xE9.crs\": the name is not valid UTF-8\n";
-    QTest::newRow("course file, lengths") << QByteArray("caf\xe9.crs") << QList<QByteArray>{"--lengths"} << 2
-                                          << "Cannot open file \"" + where + "caf\\xE9.crs\": the name is not valid UTF-8\n";
-    QTest::newRow("UTF-8 output file") << QByteArray() << QList<QByteArray>{"--output-file", "caf\xc3\xa9.out"} + calc << 0
-                                       << QByteArray();
+    QTest::newRow("course file, lengths")
+        << QByteArray("caf\xe9.crs") << QList<QByteArray>{"--lengths"} << 2
+        << "Cannot open file \"" + where + "caf\\xE9.crs\": the name is not valid UTF-8\n";
+    QTest::newRow("UTF-8 output file") << QByteArray() << QList<QByteArray>{"--output-file", "caf\xc3\xa9.out"} + calc
+                                       << 0 << QByteArray();
 }
 
 // Under C.UTF-8 a Latin-1 name became "caf\uFFFD\uFFFD.out": a file of another
@@ -1539,7 +1623,8 @@ void TestKelvaneCalc::fileNamesThatAreNotUtf8()
         ::close(fd);
     }
     const QList<QByteArray> before = RawEntries(dir_.path());
-    const Result r = RunBytes(KELVANE_CALC_PATH, QList<QByteArray>{course.isEmpty() ? QFile::encodeName(kFixture) : course} + options);
+    const Result r = RunBytes(KELVANE_CALC_PATH,
+                              QList<QByteArray>{course.isEmpty() ? QFile::encodeName(kFixture) : course} + options);
     QCOMPARE(r.err, message);
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, QByteArray());

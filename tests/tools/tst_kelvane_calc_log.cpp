@@ -94,7 +94,8 @@ void TestKelvaneCalcLog::refusals_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
     QTest::newRow("not a date") << QStringList{"--log=13.06.2026"} << "--log takes a day YYYY-MM-DD, not 13.06.2026";
-    QTest::newRow("no such day") << QStringList{"--log", "2026-02-30"} << "--log takes a day YYYY-MM-DD, not 2026-02-30";
+    QTest::newRow("no such day") << QStringList{"--log", "2026-02-30"}
+                                 << "--log takes a day YYYY-MM-DD, not 2026-02-30";
     QTest::newRow("with a calculation option") << QStringList{"--log", "--wind", "10"} << "--log takes no other option";
     QTest::newRow("with a course file") << QStringList{"--log", "course.crs"} << "--log takes no COURSEFILE";
 }

@@ -34,8 +34,10 @@ void TestAbout::helpFilesGoToTheDesktopViewer_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("file");
-    QTest::newRow("help") << "help" << "help.txt";
-    QTest::newRow("readme") << "readme" << "readme.txt";
+    QTest::newRow("help") << "help"
+                          << "help.txt";
+    QTest::newRow("readme") << "readme"
+                            << "readme.txt";
 }
 
 void TestAbout::helpFilesGoToTheDesktopViewer()
@@ -68,8 +70,10 @@ void TestAbout::withoutADesktopViewerTheFileShowsInAWindowOfOurOwn_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("file");
-    QTest::newRow("help by F1") << "F1" << "help.txt";
-    QTest::newRow("readme") << "readme" << "readme.txt";
+    QTest::newRow("help by F1") << "F1"
+                                << "help.txt";
+    QTest::newRow("readme") << "readme"
+                            << "readme.txt";
 }
 
 void TestAbout::withoutADesktopViewerTheFileShowsInAWindowOfOurOwn()
@@ -124,9 +128,12 @@ void TestAbout::helpFileThatIsNoRegularFileOrTooLargeIsRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("named pipe") << "pipe" << ": it is a named pipe, not a regular file";
-    QTest::newRow("link to /dev/zero") << "zero" << ": it is a character device, not a regular file";
-    QTest::newRow("directory") << "directory" << ": it is a directory, not a regular file";
+    QTest::newRow("named pipe") << "pipe"
+                                << ": it is a named pipe, not a regular file";
+    QTest::newRow("link to /dev/zero") << "zero"
+                                       << ": it is a character device, not a regular file";
+    QTest::newRow("directory") << "directory"
+                               << ": it is a directory, not a regular file";
     QTest::newRow("one byte over 16 MB") << "large"
                                          << ": it is larger than 16 MB (16777216 bytes), the most this program reads";
 }
@@ -165,7 +172,8 @@ void TestAbout::helpFileThatIsNoRegularFileOrTooLargeIsRefused()
         QTest::keyClick(f.form, Qt::Key_F1);
         QCOMPARE(tries, 0);
         QCOMPARE(f.messages.messages,
-                 QList<testing::Message>({{"error", "Cannot read file \"" + QDir::toNativeSeparators(path) + "\"" + reason}}));
+                 QList<testing::Message>(
+                     {{"error", "Cannot read file \"" + QDir::toNativeSeparators(path) + "\"" + reason}}));
         QVERIFY(f.form->findChildren<ui::TViewerForm*>().isEmpty());
     }
 }
@@ -239,7 +247,8 @@ void TestAbout::aboutWindow()
                 a->reject();
         });
         f.form->ViewAbout->trigger();
-        QCOMPARE(shown, QStringList({"About GPS Kelvane", "1.0B", "https://www.example.org/kelvane", "kelvane@example.org"}));
+        QCOMPARE(shown,
+                 QStringList({"About GPS Kelvane", "1.0B", "https://www.example.org/kelvane", "kelvane@example.org"}));
         QVERIFY(!a->isVisible());
     }
     QVERIFY(f.messages.messages.isEmpty());

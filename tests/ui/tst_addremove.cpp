@@ -46,7 +46,10 @@ QStringList ListedFiles(const ui::TAddRemoveForm* d)
     return names;
 }
 
-QStringList GridRow(const ui::TAddRemoveForm* d, int row) { return {d->GridCell(0, row), d->GridCell(1, row)}; }
+QStringList GridRow(const ui::TAddRemoveForm* d, int row)
+{
+    return {d->GridCell(0, row), d->GridCell(1, row)};
+}
 
 QByteArray Bytes(const QString& path)
 {
@@ -72,7 +75,8 @@ private:
     // A program directory with "first.crs" (and more) installed, and a
     // directory "library" of files to install; the dialog shown, browsing
     // the library.
-    void Start(ProgramFixture& f, const QList<QPair<QString, QStringList>>& installed = {{"first.crs", SmallCourseLines("First")}})
+    void Start(ProgramFixture& f,
+               const QList<QPair<QString, QStringList>>& installed = {{"first.crs", SmallCourseLines("First")}})
     {
         f.Install(installed);
         QVERIFY(QDir(f.Dir()).mkpath("library/sub"));
@@ -291,7 +295,8 @@ void TestAddRemove::clickingAFileAndAddInstallsIt()
 
     // A double click installs at once; the upper-case extension counts.
     ClickFile(f.PathOf("library/BETA.CRS"), true);
-    QCOMPARE(f.ReadFile("Setup.dat"), first + QStringList({"Alpha", f.PathOf("library/alpha.crs"), "Beta", f.PathOf("library/BETA.CRS")}));
+    QCOMPARE(f.ReadFile("Setup.dat"),
+             first + QStringList({"Alpha", f.PathOf("library/alpha.crs"), "Beta", f.PathOf("library/BETA.CRS")}));
     QCOMPARE(GridRow(d, 3), QStringList({"Beta", "BETA.CRS"}));
     QVERIFY(f.messages.messages.isEmpty());
     QVERIFY(!Bytes(f.PathOf("Setup.dat")).contains("\n\n"));
@@ -307,28 +312,53 @@ void TestAddRemove::typedName_data()
     QTest::addColumn<QString>("kind");            // "" when the file is installed
     QTest::addColumn<QString>("text");            // the message, or the new course name
 
-    QTest::newRow("lower-case extension") << "%L" << "alpha.crs" << QStringList() << "" << "Alpha";
-    QTest::newRow("upper-case extension") << "%L" << "BETA.CRS" << QStringList() << "" << "Beta";
-    QTest::newRow("relative path") << "%P" << "library/../library/alpha.crs" << QStringList() << "" << "Alpha";
-    QTest::newRow("absolute path") << "/" << "%L/alpha.crs" << QStringList() << "" << "Alpha";
-    QTest::newRow("text file") << "%L" << "notes.txt" << QStringList() << "error" << "File \"%L/notes.txt is not a coursefile";
-    QTest::newRow("no extension") << "%L" << "README" << QStringList() << "error" << "File \"%L/README is not a coursefile";
-    QTest::newRow("extension in a directory name") << "%L" << "folder.crs/README" << QStringList() << "error"
+    QTest::newRow("lower-case extension") << "%L"
+                                          << "alpha.crs" << QStringList() << ""
+                                          << "Alpha";
+    QTest::newRow("upper-case extension") << "%L"
+                                          << "BETA.CRS" << QStringList() << ""
+                                          << "Beta";
+    QTest::newRow("relative path") << "%P"
+                                   << "library/../library/alpha.crs" << QStringList() << ""
+                                   << "Alpha";
+    QTest::newRow("absolute path") << "/"
+                                   << "%L/alpha.crs" << QStringList() << ""
+                                   << "Alpha";
+    QTest::newRow("text file") << "%L"
+                               << "notes.txt" << QStringList() << "error"
+                               << "File \"%L/notes.txt is not a coursefile";
+    QTest::newRow("no extension") << "%L"
+                                  << "README" << QStringList() << "error"
+                                  << "File \"%L/README is not a coursefile";
+    QTest::newRow("extension in a directory name") << "%L"
+                                                   << "folder.crs/README" << QStringList() << "error"
                                                    << "File \"%L/folder.crs/README is not a coursefile";
-    QTest::newRow("empty name") << "%L" << "" << QStringList() << "error" << "File \"%L/ is not a coursefile";
-    QTest::newRow("mask left in the field") << "%L" << "*.crs" << QStringList() << "error" << "File \"%L/*.crs\" Does not exist";
-    QTest::newRow("missing file") << "%L" << "gone.crs" << QStringList() << "error" << "File \"%L/gone.crs\" Does not exist";
-    QTest::newRow("directory named like a course") << "%L" << "folder.crs" << QStringList() << "error"
+    QTest::newRow("empty name") << "%L"
+                                << "" << QStringList() << "error"
+                                << "File \"%L/ is not a coursefile";
+    QTest::newRow("mask left in the field") << "%L"
+                                            << "*.crs" << QStringList() << "error"
+                                            << "File \"%L/*.crs\" Does not exist";
+    QTest::newRow("missing file") << "%L"
+                                  << "gone.crs" << QStringList() << "error"
+                                  << "File \"%L/gone.crs\" Does not exist";
+    QTest::newRow("directory named like a course") << "%L"
+                                                   << "folder.crs" << QStringList() << "error"
                                                    << "File \"%L/folder.crs\" Does not exist";
-    QTest::newRow("root directory takes no second separator") << "/" << "kelvane-missing.crs" << QStringList() << "error"
-                                                               << "File \"/kelvane-missing.crs\" Does not exist";
-    QTest::newRow("already installed") << "%P" << "first.crs" << QStringList() << "info"
+    QTest::newRow("root directory takes no second separator") << "/"
+                                                              << "kelvane-missing.crs" << QStringList() << "error"
+                                                              << "File \"/kelvane-missing.crs\" Does not exist";
+    QTest::newRow("already installed") << "%P"
+                                       << "first.crs" << QStringList() << "info"
                                        << "File \"%P/first.crs\" is allready installed";
-    QTest::newRow("installed in other letter case") << "%L" << "alpha.crs" << QStringList({"Alpha", "%L/ALPHA.CRS"}) << "info"
+    QTest::newRow("installed in other letter case") << "%L"
+                                                    << "alpha.crs" << QStringList({"Alpha", "%L/ALPHA.CRS"}) << "info"
                                                     << "File \"%L/alpha.crs\" is allready installed";
-    QTest::newRow("path equal to a name line") << "%L" << "alpha.crs" << QStringList({"%L/alpha.crs", "%P/other.crs"}) << "info"
+    QTest::newRow("path equal to a name line") << "%L"
+                                               << "alpha.crs" << QStringList({"%L/alpha.crs", "%P/other.crs"}) << "info"
                                                << "File \"%L/alpha.crs\" is allready installed";
-    QTest::newRow("empty course file") << "%L" << "empty.crs" << QStringList() << "error"
+    QTest::newRow("empty course file") << "%L"
+                                       << "empty.crs" << QStringList() << "error"
                                        << "File \"%L/empty.crs\" is empty and is not a coursefile";
 }
 
@@ -341,9 +371,7 @@ void TestAddRemove::typedName()
     QFETCH(QString, text);
     ProgramFixture f;
     Start(f);
-    const auto expand = [&](QString s) {
-        return s.replace("%P", f.Dir()).replace("%L", f.PathOf("library"));
-    };
+    const auto expand = [&](QString s) { return s.replace("%P", f.Dir()).replace("%L", f.PathOf("library")); };
     QStringList setup{kHeader, "First", f.PathOf("first.crs")};
     for (const QString& line : setupExtra)
         setup << expand(line);
@@ -562,11 +590,21 @@ void TestAddRemove::absolutePath_data()
     QTest::addColumn<QString>("dir");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("bare name") << "/home/race" << "a.crs" << "/home/race/a.crs";
-    QTest::newRow("root directory") << "/" << "a.crs" << "/a.crs";
-    QTest::newRow("relative path") << "/home/race" << "../courses/a.crs" << "/home/courses/a.crs";
-    QTest::newRow("absolute path") << "/home/race" << "/srv/a.crs" << "/srv/a.crs";
-    QTest::newRow("empty name") << "/home/race" << "" << "/home/race/";
+    QTest::newRow("bare name") << "/home/race"
+                               << "a.crs"
+                               << "/home/race/a.crs";
+    QTest::newRow("root directory") << "/"
+                                    << "a.crs"
+                                    << "/a.crs";
+    QTest::newRow("relative path") << "/home/race"
+                                   << "../courses/a.crs"
+                                   << "/home/courses/a.crs";
+    QTest::newRow("absolute path") << "/home/race"
+                                   << "/srv/a.crs"
+                                   << "/srv/a.crs";
+    QTest::newRow("empty name") << "/home/race"
+                                << ""
+                                << "/home/race/";
 }
 
 void TestAddRemove::absolutePath()

@@ -30,11 +30,9 @@ namespace {
 // half a mile to the right of Start.
 QStringList CourseLines(const QString& title)
 {
-    return {title, "0", "1", "500", "250", "2000", "20", "20", "250", "30", "150", "170", "100", "3", "1",
-            "Start", "100", "150", "110", "145",
-            "Windward", "100", "50", "110", "45",
-            "Gate", "150", "150", "160", "145",
-            "Boat", "90", "160", "0", "0"};
+    return {title, "0",    "1",   "500",   "250", "2000", "20",   "20",  "250",      "30",  "150", "170",
+            "100", "3",    "1",   "Start", "100", "150",  "110",  "145", "Windward", "100", "50",  "110",
+            "45",  "Gate", "150", "150",   "160", "145",  "Boat", "90",  "160",      "0",   "0"};
 }
 
 void Leave(QWidget* field, QWidget* next)
@@ -169,7 +167,8 @@ void TestBearingsForm::followsCalculateUndoAndInputChanges()
     const geodesy::Bearings expected = Expected(m, &first);
     QCOMPARE(Rows(w->FromReferenceGrid).size(), 3);
     for (int k = 0; k < 3; ++k)
-        QCOMPARE(Rows(w->FromReferenceGrid)[k].mid(0, 3), geodesy::FromReferenceTable(expected, 0, std::nullopt, false).rows[k]);
+        QCOMPARE(Rows(w->FromReferenceGrid)[k].mid(0, 3),
+                 geodesy::FromReferenceTable(expected, 0, std::nullopt, false).rows[k]);
     QCOMPARE(Rows(w->LegsGrid), geodesy::LegsTable(expected, 0, std::nullopt).rows);
     const QList<QStringList> moves = Rows(w->MovesGrid);
     QCOMPARE(moves, geodesy::MovesTable(expected, 0, std::nullopt).rows);
@@ -248,8 +247,10 @@ void TestBearingsForm::variationField_data()
     QTest::newRow("west, typed in small letters") << "3.5 w" << normal << "" << normal << "3.5";
     QTest::newRow("east") << "2 E" << normal << "" << normal << "358.0";
     QTest::newRow("empty: true bearings only") << "" << normal << "" << normal << "";
-    QTest::newRow("letter missing") << "3.5" << ui::kSilver << "Format: DDD.D X where X is E(ast) or W(est)" << ui::kRed << "";
-    QTest::newRow("cannot be read") << "3.5 Q" << ui::kSilver << "Format: DDD.D X where X is E(ast) or W(est)" << ui::kRed << "";
+    QTest::newRow("letter missing") << "3.5" << ui::kSilver << "Format: DDD.D X where X is E(ast) or W(est)" << ui::kRed
+                                    << "";
+    QTest::newRow("cannot be read") << "3.5 Q" << ui::kSilver << "Format: DDD.D X where X is E(ast) or W(est)"
+                                    << ui::kRed << "";
     QTest::newRow("out of range") << "181 E" << ui::kSilver << "Must be between 0 and 180 degrees" << ui::kRed << "";
 }
 
@@ -298,11 +299,10 @@ void TestBearingsForm::ctrlCCopiesTheShownTable()
     QTRY_VERIFY(w->LegsGrid->hasFocus());
     w->LegsGrid->setCurrentIndex(w->LegsGrid->model()->index(1, 0));
     QTest::keyClick(w->LegsGrid, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(),
-             QStringLiteral("From\tTo\tTrue bearing\tDistance (M)\n"
-                            "Start\tWindward\t0.0\t1856\n"
-                            "Windward\tGate\t153.4\t2076\n"
-                            "Total\t\t\t3931\n"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("From\tTo\tTrue bearing\tDistance (M)\n"
+                                                                  "Start\tWindward\t0.0\t1856\n"
+                                                                  "Windward\tGate\t153.4\t2076\n"
+                                                                  "Total\t\t\t3931\n"));
     // With the focus on the tab bar, the same.
     w->Tables->setCurrentIndex(0);
     QGuiApplication::clipboard()->clear();
@@ -347,9 +347,10 @@ void TestBearingsForm::showsWhatTheToolPrints()
     QCOMPARE(f.form->GridRowCount(), int(grid.size()));
     for (qsizetype r = 0; r < grid.size(); ++r) {
         const int row = int(r);
-        QCOMPARE(grid[r].mid(0, 3), (QStringList{f.form->GridCell(0, row), f.form->GridCell(1, row), f.form->GridCell(2, row)}));
-        QCOMPARE(shown[r].mid(1, 3), grid[r].mid(3));          // bearings and distance
-        QCOMPARE(shown[r][4], differences[r][1]);              // the flat-earth difference
+        QCOMPARE(grid[r].mid(0, 3),
+                 (QStringList{f.form->GridCell(0, row), f.form->GridCell(1, row), f.form->GridCell(2, row)}));
+        QCOMPARE(shown[r].mid(1, 3), grid[r].mid(3));  // bearings and distance
+        QCOMPARE(shown[r][4], differences[r][1]);      // the flat-earth difference
     }
     QCOMPARE(Rows(w->LegsGrid, true), legs);
     QCOMPARE(w->DifferenceLabel->text(), differences.last().first());

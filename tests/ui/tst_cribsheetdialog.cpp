@@ -21,7 +21,8 @@ course::CourseData Course(int buoys)
 {
     QList<calctest::Point> points;
     for (int k = 0; k < buoys; ++k)
-        points.append({QStringLiteral("Mark %1").arg(k), QString::number(20 + (k * 7) % 250), QString::number(30 + (k * 37) % 150)});
+        points.append({QStringLiteral("Mark %1").arg(k), QString::number(20 + (k * 7) % 250),
+                       QString::number(30 + (k * 37) % 150)});
     return calctest::MakeCourse(points);
 }
 
@@ -74,8 +75,9 @@ void TestCribSheetDialog::sheetTooLargeIsRefusedAtOnce()
     QCOMPARE(dialog.Preview->model()->rowCount(), 72);
     Type(dialog.StepEdit, QStringLiteral("1"));
     Type(dialog.ToEdit, QStringLiteral("359"));
-    QCOMPARE(dialog.MessageLabel->text(), QStringLiteral("A crib sheet has at most 5000000 positions (buoys times winds); "
-                                                         "13889 buoys and 360 winds give 5000040"));
+    QCOMPARE(dialog.MessageLabel->text(),
+             QStringLiteral("A crib sheet has at most 5000000 positions (buoys times winds); "
+                            "13889 buoys and 360 winds give 5000040"));
     QVERIFY(!dialog.SavePdfButton->isEnabled() && !dialog.SaveCsvButton->isEnabled());
     QCOMPARE(dialog.Preview->model()->rowCount(), 0);
     Type(dialog.ToEdit, QStringLiteral("358"));  // 359 winds: 4,986,151 positions
@@ -119,7 +121,8 @@ int main(int argc, char** argv)
     const QString config = dir.filePath(QStringLiteral("screens.json"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(R"({"screens": [{"name": "Wide", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96}]})") < 0)
+        file.write(
+            R"({"screens": [{"name": "Wide", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96}]})") < 0)
         return 1;
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));

@@ -9,8 +9,8 @@
 
 #include "export/degrees.h"
 #include "export/positionfiles.h"
-#include "ui/cribsheetdialog.h"
 #include "platform/modules.h"
+#include "ui/cribsheetdialog.h"
 #include "ui/filemenu.h"
 
 #include <QAbstractItemView>
@@ -65,8 +65,7 @@ void AnswerSaveDialog(const QString& path, const QString& filter = {})
 {
     WhenOpen<QFileDialog>([path, filter](QFileDialog* dialog) {
         if (!filter.isEmpty())
-            if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
-            {
+            if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
                 const int index = types->findText(filter);
                 types->setCurrentIndex(index);
                 emit types->activated(index);  // as a click in the list does
@@ -95,8 +94,8 @@ QStringList GridRows(const ui::TMainForm* m)
 
 QStringList Inputs(const ui::TMainForm* m)
 {
-    return {m->WindEdit->text(), m->CourseEdit->currentText(), m->ReferenceEdit->currentText(),
-            m->LengthEdit->currentText(), m->LattitudeEdit->text(), m->LongtitudeEdit->text()};
+    return {m->WindEdit->text(),          m->CourseEdit->currentText(), m->ReferenceEdit->currentText(),
+            m->LengthEdit->currentText(), m->LattitudeEdit->text(),     m->LongtitudeEdit->text()};
 }
 
 }  // namespace
@@ -121,10 +120,7 @@ private:
         Leave(m->LongtitudeEdit);
         f.messages.Clear();
     }
-    void Leave(QWidget* field)
-    {
-        testing::LeaveTo(field, field->window()->findChild<QTableWidget*>());
-    }
+    void Leave(QWidget* field) { testing::LeaveTo(field, field->window()->findChild<QTableWidget*>()); }
     void Calculate(ProgramFixture& f, const QString& wind)
     {
         Type(f.form->WindEdit, wind);
@@ -208,15 +204,17 @@ void TestFileMenu::menuItemsAndShortcuts()
         if (!a->isSeparator())
             items << a->text() + ' ' + a->shortcut().toString(QKeySequence::PortableText);
     QCOMPARE(items, QStringList({"&Open set-up... Ctrl+O", "&Save set-up... Ctrl+S", "&Recent set-ups ",
-                                 "&Export positions... Ctrl+E", "&Print... Ctrl+P", "Save as P&DF... ", "Crib &sheet... ",
-                                 "Race &log... ", "E&xit Ctrl+Q"}));
+                                 "&Export positions... Ctrl+E", "&Print... Ctrl+P", "Save as P&DF... ",
+                                 "Crib &sheet... ", "Race &log... ", "E&xit Ctrl+Q"}));
 }
 
 void TestFileMenu::enabledWhileAResultIsShown()
 {
     ProgramFixture f;
     Start(f);
-    auto exports = [&] { return menu_->ExportPositions->isEnabled() && menu_->Print->isEnabled() && menu_->SavePdf->isEnabled(); };
+    auto exports = [&] {
+        return menu_->ExportPositions->isEnabled() && menu_->Print->isEnabled() && menu_->SavePdf->isEnabled();
+    };
     // Every input but the wind is valid: the crib sheet, not the exports.
     QVERIFY(menu_->CribSheet->isEnabled());
     QVERIFY(!menu_->ExportPositions->isEnabled() && !menu_->Print->isEnabled() && !menu_->SavePdf->isEnabled());
@@ -239,9 +237,15 @@ void TestFileMenu::exportThroughTheFileDialog_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("csv");
-    QTest::newRow("gpx by default") << "course" << "" << "course.gpx" << false;
-    QTest::newRow("csv by its type") << "course" << "CSV (*.csv)" << "course.csv" << true;
-    QTest::newRow("csv by its name") << "sheet.csv" << "GPX 1.1 (*.gpx)" << "sheet.csv" << true;
+    QTest::newRow("gpx by default") << "course"
+                                    << ""
+                                    << "course.gpx" << false;
+    QTest::newRow("csv by its type") << "course"
+                                     << "CSV (*.csv)"
+                                     << "course.csv" << true;
+    QTest::newRow("csv by its name") << "sheet.csv"
+                                     << "GPX 1.1 (*.gpx)"
+                                     << "sheet.csv" << true;
 }
 
 void TestFileMenu::exportThroughTheFileDialog()
@@ -296,7 +300,8 @@ void TestFileMenu::failedExportLeavesTheOldFile()
     QTRY_COMPARE(f.messages.messages.size(), 1);
     const QString text = f.messages.messages.front().text;
     QCOMPARE(f.messages.messages.front().kind, QString("error"));
-    QVERIFY2(text.contains(QDir::toNativeSeparators(old)) && text.contains("Top: the latitude 90.00,900 N lies beyond the pole"),
+    QVERIFY2(text.contains(QDir::toNativeSeparators(old)) &&
+                 text.contains("Top: the latitude 90.00,900 N lies beyond the pole"),
              qPrintable(text));
     QCOMPARE(ReadAll(old), QByteArray("earlier export\n"));
     QCOMPARE(QDir(out_.path()).entryList(QDir::Files), QStringList({"old.gpx"}));  // no temporary file left
@@ -307,7 +312,8 @@ void TestFileMenu::failedExportLeavesTheOldFile()
     const QString missing = out_.filePath(QStringLiteral("no such folder/course.csv"));
     ui::Guarded([&] { menu_->ExportTo(missing, true); });
     QCOMPARE(f.messages.messages.size(), 1);
-    QVERIFY2(f.messages.messages.front().text.contains(QDir::toNativeSeparators(missing)), qPrintable(f.messages.Texts().join("")));
+    QVERIFY2(f.messages.messages.front().text.contains(QDir::toNativeSeparators(missing)),
+             qPrintable(f.messages.Texts().join("")));
     QVERIFY(!QFile::exists(missing));
 }
 
@@ -338,12 +344,24 @@ void TestFileMenu::exportsNeverReplaceTheProgramsFiles_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("target");  // a name in the program directory
     QTest::addColumn<QString>("kept");    // the file it is
-    QTest::newRow("gpx over Setup.dat") << "gpx" << "Setup.dat" << "Setup.dat";
-    QTest::newRow("csv over the course file") << "csv" << "test.crs" << "test.crs";
-    QTest::newRow("pdf over a hard link to the course file") << "pdf" << "hard.crs" << "test.crs";
-    QTest::newRow("csv over a link to Setup.dat") << "csv" << "list.lnk" << "Setup.dat";
-    QTest::newRow("crib csv over the course file") << "crib csv" << "test.crs" << "test.crs";
-    QTest::newRow("crib pdf over Setup.dat") << "crib pdf" << "Setup.dat" << "Setup.dat";
+    QTest::newRow("gpx over Setup.dat") << "gpx"
+                                        << "Setup.dat"
+                                        << "Setup.dat";
+    QTest::newRow("csv over the course file") << "csv"
+                                              << "test.crs"
+                                              << "test.crs";
+    QTest::newRow("pdf over a hard link to the course file") << "pdf"
+                                                             << "hard.crs"
+                                                             << "test.crs";
+    QTest::newRow("csv over a link to Setup.dat") << "csv"
+                                                  << "list.lnk"
+                                                  << "Setup.dat";
+    QTest::newRow("crib csv over the course file") << "crib csv"
+                                                   << "test.crs"
+                                                   << "test.crs";
+    QTest::newRow("crib pdf over Setup.dat") << "crib pdf"
+                                             << "Setup.dat"
+                                             << "Setup.dat";
 }
 
 // Each replaced the list of courses or the course shown, which came back
@@ -356,7 +374,9 @@ void TestFileMenu::exportsNeverReplaceTheProgramsFiles()
     ProgramFixture f;
     Start(f);
     Calculate(f, "0");
-    QCOMPARE(::link(QFile::encodeName(f.PathOf("test.crs")).constData(), QFile::encodeName(f.PathOf("hard.crs")).constData()), 0);
+    QCOMPARE(::link(QFile::encodeName(f.PathOf("test.crs")).constData(),
+                    QFile::encodeName(f.PathOf("hard.crs")).constData()),
+             0);
     QVERIFY(QFile::link(f.PathOf("Setup.dat"), f.PathOf("list.lnk")));
     const QByteArray before = ReadAll(f.PathOf(kept));
 
@@ -364,7 +384,8 @@ void TestFileMenu::exportsNeverReplaceTheProgramsFiles()
     QCOMPARE(f.messages.Texts(),
              QStringList{QStringLiteral("Cannot write file \"%1\": it is the same file as %2 \"%3\"")
                              .arg(QDir::toNativeSeparators(f.PathOf(target)),
-                                  kept == QLatin1String("Setup.dat") ? QStringLiteral("the list of courses") : QStringLiteral("the course file"),
+                                  kept == QLatin1String("Setup.dat") ? QStringLiteral("the list of courses")
+                                                                     : QStringLiteral("the course file"),
                                   QDir::toNativeSeparators(f.PathOf(kept)))});
     QCOMPARE(ReadAll(f.PathOf(kept)), before);
     QVERIFY(QFileInfo(f.PathOf("list.lnk")).isSymLink());
@@ -375,10 +396,18 @@ void TestFileMenu::exportsIntoPipesAndDevices_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("target");   // fifo, no reader or null
     QTest::addColumn<QString>("message");  // after the quoted path; "" for none
-    QTest::newRow("csv into a named pipe") << "csv" << "fifo" << "";
-    QTest::newRow("gpx into a named pipe that nobody reads") << "gpx" << "no reader" << ": it is a named pipe that nobody reads";
-    QTest::newRow("pdf into a copy of /dev/null") << "pdf" << "null" << "";
-    QTest::newRow("crib csv into a copy of /dev/null") << "crib csv" << "null" << "";
+    QTest::newRow("csv into a named pipe") << "csv"
+                                           << "fifo"
+                                           << "";
+    QTest::newRow("gpx into a named pipe that nobody reads") << "gpx"
+                                                             << "no reader"
+                                                             << ": it is a named pipe that nobody reads";
+    QTest::newRow("pdf into a copy of /dev/null") << "pdf"
+                                                  << "null"
+                                                  << "";
+    QTest::newRow("crib csv into a copy of /dev/null") << "crib csv"
+                                                       << "null"
+                                                       << "";
 }
 
 // A pipe or device was replaced by an ordinary file; a pipe without a reader
@@ -399,7 +428,8 @@ void TestFileMenu::exportsIntoPipesAndDevices()
     }
     // A reader that is there before the export and reads once it is done:
     // a CSV of three buoys fits into the pipe.
-    const int reader = target == QLatin1String("fifo") ? ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const int reader =
+        target == QLatin1String("fifo") ? ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     ProgramFixture f;
     Start(f);
     Calculate(f, "0");
@@ -407,12 +437,15 @@ void TestFileMenu::exportsIntoPipesAndDevices()
     clock.start();
     Save(how, path);
     QVERIFY(clock.elapsed() < 5000);
-    QCOMPARE(f.messages.Texts(), message.isEmpty() ? QStringList{} : QStringList{"Cannot write file \"" + QDir::toNativeSeparators(path) + "\"" + message});
+    QCOMPARE(f.messages.Texts(),
+             message.isEmpty() ? QStringList{}
+                               : QStringList{"Cannot write file \"" + QDir::toNativeSeparators(path) + "\"" + message});
     if (reader >= 0) {
         char buffer[4096];
         const ssize_t n = ::read(reader, buffer, sizeof buffer);
         ::close(reader);
-        QCOMPARE(QByteArray(buffer, static_cast<qsizetype>(std::max<ssize_t>(n, 0))), exports::PositionsCsv(f.form->GridContents()));
+        QCOMPARE(QByteArray(buffer, static_cast<qsizetype>(std::max<ssize_t>(n, 0))),
+                 exports::PositionsCsv(f.form->GridContents()));
     }
     struct stat info {};
     QCOMPARE(::stat(name.constData(), &info), 0);
@@ -551,12 +584,14 @@ void TestFileMenu::cribSheetAgreesWithCalculateAndChangesNothing()
     QCOMPARE(GridRows(m), grid);
     QCOMPARE(state::State().UndoSnapshot, snapshot);
     QVERIFY(m->Undo->isEnabled());
-    QVERIFY(ReadAll(csvPath).startsWith("Wind,Top Lattitude,Top Longtitude,Bottom Lattitude,Bottom Longtitude\r\n340,"));
+    QVERIFY(
+        ReadAll(csvPath).startsWith("Wind,Top Lattitude,Top Longtitude,Bottom Lattitude,Bottom Longtitude\r\n340,"));
 
     // Each row is what Calculate shows for that wind.
     for (const QStringList& row : preview) {
         Calculate(f, row[0]);
-        QCOMPARE(row, QStringList({row[0], m->GridCell(1, 1), m->GridCell(2, 1), m->GridCell(1, 2), m->GridCell(2, 2)}));
+        QCOMPARE(row,
+                 QStringList({row[0], m->GridCell(1, 1), m->GridCell(2, 1), m->GridCell(1, 2), m->GridCell(2, 2)}));
     }
     QCOMPARE(preview[2][0], QString("20"));
     QCOMPARE(preview[2][3], QString("55.41,500 N"));  // Bottom, the reference, at the latitude typed last

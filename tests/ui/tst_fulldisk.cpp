@@ -6,11 +6,11 @@
 // write-failing shim where none can be mounted (support/fulldisk.h).
 #include "uifixture.h"
 
+#include "racelog/recorder.h"
 #include "support/fulldisk.h"
 #include "ui/addremoveform.h"
 #include "ui/filemenu.h"
 #include "ui/racelogform.h"
-#include "racelog/recorder.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -49,7 +49,10 @@ QStringList Files(const QString& dir)
     return names;
 }
 
-QString Reason() { return FullDisk::FullDiskReason(); }
+QString Reason()
+{
+    return FullDisk::FullDiskReason();
+}
 
 }  // namespace
 
@@ -117,7 +120,8 @@ void TestFullDisk::changeInTheDialogKeepsTheList()
     f.messages.Clear();
     change();
     QVERIFY(f.messages.messages.isEmpty());
-    QCOMPARE(Grid(d), add ? shown + QStringList{"Alpha|alpha.crs"} : QStringList({"Coursename|Filename", "Second|second.crs"}));
+    QCOMPARE(Grid(d),
+             add ? shown + QStringList{"Alpha|alpha.crs"} : QStringList({"Coursename|Filename", "Second|second.crs"}));
     d->hide();
 }
 
@@ -141,7 +145,8 @@ void TestFullDisk::regenerationKeepsListAndBackups()
     QCOMPARE(f.messages.messages.size(), 1);
     const Message& box = f.messages.messages[0];
     QCOMPARE(box.kind, QString("error"));
-    QVERIFY2(box.text.startsWith("Cannot write file \"" + f.PathOf("Setup.dat.bak") + "\". " + Reason()), qPrintable(box.text));
+    QVERIFY2(box.text.startsWith("Cannot write file \"" + f.PathOf("Setup.dat.bak") + "\". " + Reason()),
+             qPrintable(box.text));
     QCOMPARE(f.endedWith, 1);
     disk.Release();
     QCOMPARE(Bytes(f.PathOf("Setup.dat")), old);

@@ -8,14 +8,14 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSpinBox>
 #include <QtTest>
 
 namespace {
@@ -103,7 +103,8 @@ void TestGpsForm::inputsAreNamedByTheirLabels()
         QVERIFY2(accessible, qPrintable(name));
         QCOMPARE(accessible->text(QAccessible::Name), name);
     }
-    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.SerialDevice)->text(QAccessible::Value), QString("/dev/ttyUSB7"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.SerialDevice)->text(QAccessible::Value),
+             QString("/dev/ttyUSB7"));
     QCOMPARE(QAccessible::queryAccessibleInterface(dialog.SerialBaud)->text(QAccessible::Value), QString("4800"));
     QCOMPARE(QAccessible::queryAccessibleInterface(dialog.SerialBaud)->role(), QAccessible::ComboBox);
 }
@@ -113,7 +114,8 @@ void TestGpsForm::noLineIsCutAtAnyStateText_data()
     QTest::addColumn<QString>("device");  // of a serial source that cannot be opened; empty: no source
     QTest::addColumn<QString>("state");   // what the state line shows, in part
     QTest::newRow("no source: one short line") << QString() << "No GPS source";
-    QTest::newRow("device that cannot be opened: two lines") << "/nonexistent/ttyUSB0" << "trying again";
+    QTest::newRow("device that cannot be opened: two lines") << "/nonexistent/ttyUSB0"
+                                                             << "trying again";
     QTest::newRow("long device path: several lines") << "/nonexistent/" + QString("serial-").repeated(20) + "port"
                                                      << "trying again";
 }
@@ -165,14 +167,16 @@ void TestGpsForm::receiverClockStepIsShown()
     quint64 taken = 0, seen = 0;
     connect(&client, &gps::Client::FixUpdated, this, [&] { ++taken; });
     for (const char* time : {"120000.00", "110001.00", "110002.00", "110003.00"}) {
-        server.Send(testing::Nmea(QString("GPGGA,%1,5540.1234,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,").arg(time).toLatin1()));
+        server.Send(
+            testing::Nmea(QString("GPGGA,%1,5540.1234,N,01234.5678,E,1,08,0.9,12.0,M,40.0,M,,").arg(time).toLatin1()));
         ++seen;
         QTRY_COMPARE_WITH_TIMEOUT(taken + client.Counts().clockHeld, seen, kWaitMs);
         now += 1000;
     }
     QCOMPARE(taken, 2u);
     dialog.Refresh();
-    QCOMPARE(dialog.ClockLabel->text(), QString("stepped back 1 h 00 min 00 s; its fixes are taken again since 3 agreed"));
+    QCOMPARE(dialog.ClockLabel->text(),
+             QString("stepped back 1 h 00 min 00 s; its fixes are taken again since 3 agreed"));
     QVERIFY(dialog.ClockLabel->isVisible());
     QVERIFY2(dialog.CountersLabel->text().contains("\n2 fixes held after a step of the receiver's clock\n"),
              qPrintable(dialog.CountersLabel->text()));
@@ -183,11 +187,16 @@ void TestGpsForm::choicesGoBothWays_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("token");
-    QTest::newRow("gpsd") << "gpsd://boat:2948" << "";
-    QTest::newRow("NMEA over TCP") << "tcp://10.0.0.1:10110" << "";
-    QTest::newRow("serial device") << "/dev/ttyUSB3" << "";
-    QTest::newRow("Signal K without a token") << "signalk://boat.local:3000" << "";
-    QTest::newRow("Signal K with a token") << "signalk://10.10.10.1:3443" << "eyJhbGciOiJIUzI1NiJ9.e30.x";
+    QTest::newRow("gpsd") << "gpsd://boat:2948"
+                          << "";
+    QTest::newRow("NMEA over TCP") << "tcp://10.0.0.1:10110"
+                                   << "";
+    QTest::newRow("serial device") << "/dev/ttyUSB3"
+                                   << "";
+    QTest::newRow("Signal K without a token") << "signalk://boat.local:3000"
+                                              << "";
+    QTest::newRow("Signal K with a token") << "signalk://10.10.10.1:3443"
+                                           << "eyJhbGciOiJIUzI1NiJ9.e30.x";
 }
 
 // What SetSource and SetOutputs show, ChosenSource and ChosenOutputs give
@@ -234,11 +243,13 @@ void TestGpsForm::tokenIsStoredReadableByTheUserAlone()
     QFile old(settings.fileName());
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.close();
-    QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther));
     gps::SaveSource(settings, dialog.ChosenSource());
     gps::SaveOutputs(settings, dialog.ChosenOutputs());
     QCOMPARE(QFileInfo(settings.fileName()).absolutePath(), config_.filePath("gps-kelvane"));
-    QCOMPARE(QFile::permissions(settings.fileName()), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(QFile::permissions(settings.fileName()),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     QSettings again;
     QCOMPARE(gps::LoadSource(again).token, QString("secret-token"));
 
@@ -246,7 +257,8 @@ void TestGpsForm::tokenIsStoredReadableByTheUserAlone()
     QVERIFY(QFile::remove(settings.fileName()));
     QSettings fresh;
     gps::SaveSource(fresh, dialog.ChosenSource());
-    QCOMPARE(QFile::permissions(fresh.fileName()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(fresh.fileName()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
     QSettings().clear();
 }
 
@@ -266,13 +278,15 @@ void TestGpsForm::serverAskingForALoginIsSaidInTheState()
         }
     });
     gps::Client client;
-    const gps::SourceChoice source = *gps::ParseSourceArgument(QString("signalk://127.0.0.1:%1").arg(server.serverPort()));
+    const gps::SourceChoice source =
+        *gps::ParseSourceArgument(QString("signalk://127.0.0.1:%1").arg(server.serverPort()));
     client.SetSource(source);
     ui::TGpsForm dialog(&client);
     dialog.SetSource(source);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.StateLabel->text().contains("asks for a login: give a device access token"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.StateLabel->text().contains("asks for a login: give a device access token"),
+                             kWaitMs);
     QVERIFY2(dialog.StateLabel->text().startsWith("Signal K at 127.0.0.1:"), qPrintable(dialog.StateLabel->text()));
     QCOMPARE(CutLabels(dialog), QString());
 }

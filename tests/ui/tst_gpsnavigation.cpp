@@ -2,12 +2,12 @@
 // GPS" against a real gpsd (gpsfake) and an NMEA server of the test, the
 // information box without a usable fix, the GPS dialog and the steering
 // window.
-#include "gps/client.h"
-#include "gps/linkmaker.h"
-#include "platform/modules.h"
-#include "gps/gpstest.h"
 #include "geo/position.h"
 #include "geodesy/bearingtext.h"
+#include "gps/client.h"
+#include "gps/gpstest.h"
+#include "gps/linkmaker.h"
+#include "platform/modules.h"
 #include "ui/bearingsform.h"
 #include "ui/gpsform.h"
 #include "ui/gpsnavigation.h"
@@ -33,7 +33,10 @@ void Leave(ui::TMainForm* m, QWidget* field)
     LeaveTo(field, m->Grid);
 }
 
-ui::GpsNavigation* Navigation(ui::TMainForm* m) { return m->findChild<ui::GpsNavigation*>(); }
+ui::GpsNavigation* Navigation(ui::TMainForm* m)
+{
+    return m->findChild<ui::GpsNavigation*>();
+}
 
 gps::SourceChoice Source(gps::SourceKind kind, quint16 port)
 {
@@ -128,7 +131,8 @@ void TestGpsNavigation::navigationMenuSitsBetweenOptionsAndHelp()
     // The state is each item's status tip.
     const quint16 port = FreePort();
     nav->Client()->SetSource(Source(gps::SourceKind::Gpsd, port));
-    QTRY_VERIFY_WITH_TIMEOUT(nav->ReferenceFromGps->statusTip().startsWith(QString("gpsd at localhost:%1: ").arg(port)), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(nav->ReferenceFromGps->statusTip().startsWith(QString("gpsd at localhost:%1: ").arg(port)),
+                             kWaitMs);
     QCOMPARE(nav->SteerToBuoys->statusTip(), nav->ReferenceFromGps->statusTip());
 }
 
@@ -137,8 +141,10 @@ void TestGpsNavigation::referenceFromGpsdIsWhatTypingGives_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("latitude");
     QTest::addColumn<QString>("longitude");
-    QTest::newRow("DD.MM,MMM") << 0 << "55.40,123 N" << "12.34,568 E";
-    QTest::newRow("DD.MM.SS,S") << 1 << "55.40.07,4 N" << "12.34.34,0 E";
+    QTest::newRow("DD.MM,MMM") << 0 << "55.40,123 N"
+                               << "12.34,568 E";
+    QTest::newRow("DD.MM.SS,S") << 1 << "55.40.07,4 N"
+                                << "12.34.34,0 E";
 }
 
 void TestGpsNavigation::referenceFromGpsdIsWhatTypingGives()
@@ -364,7 +370,8 @@ void TestGpsNavigation::storedSourceConnectsOnceTheWindowHasPainted()
     QVERIFY(QTest::qWaitForWindowExposed(f.form));
     QTRY_COMPARE_WITH_TIMEOUT(server.connections, 1, kWaitMs);
     QCOMPARE(client->Source(), Source(gps::SourceKind::NmeaTcp, server.Port()));
-    QTRY_VERIFY_WITH_TIMEOUT(Navigation(f.form)->GpsSettings->statusTip().startsWith(client->Source().Describe()), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Navigation(f.form)->GpsSettings->statusTip().startsWith(client->Source().Describe()),
+                             kWaitMs);
     QSettings().clear();
 }
 
@@ -424,7 +431,8 @@ void TestGpsNavigation::steeringWindowFollowsTheFix()
         const double blon = geo::ParsePosition(m->GridCell(2, 1), true, 0);
         const geodesy::Measurement leg = geodesy::Measure(lat, lon, blat, blon);
         QCOMPARE(steer->Buoys->item(0, 2)->text(), ui::BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, -3)));
-        QVERIFY(steer->Chosen->text().contains(ui::BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, -3)) + QChar::Nbsp + "Mag."));
+        QVERIFY(steer->Chosen->text().contains(ui::BearingText(geodesy::MagneticBearing(leg.trueBearingDeg, -3)) +
+                                               QChar::Nbsp + "Mag."));
     }
     bearings->close();
 
@@ -432,7 +440,7 @@ void TestGpsNavigation::steeringWindowFollowsTheFix()
     state::State().DistanceUnit = 1;
     const double blat = geo::ParsePosition(m->GridCell(1, 1), false, 0);
     const double blon = geo::ParsePosition(m->GridCell(2, 1), true, 0);
-    now += 60000;  // a minute later: far enough for the boat to get there
+    now += 60000;                                       // a minute later: far enough for the boat to get there
     server.Send(RmcAt(61, blat + 3 / 111200.0, blon));  // the receiver's clock a minute on too
     QTRY_VERIFY_WITH_TIMEOUT(steer->Chosen->property("arrived").toBool(), kWaitMs);
     QVERIFY(steer->Buoys->item(0, 3)->text().endsWith(" NM"));

@@ -12,14 +12,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
-#include <QPaintEvent>
-#include <QRadioButton>
-#include <QTimer>
 
 using testing::Message;
 using testing::ProgramFixture;
@@ -58,10 +58,7 @@ class TestMainFields : public QObject {
     Q_OBJECT
 
 private:
-    void StartShown(ProgramFixture& f)
-    {
-        f.StartShown({{"test.crs", SmallCourseLines()}});
-    }
+    void StartShown(ProgramFixture& f) { f.StartShown({{"test.crs", SmallCourseLines()}}); }
 
     void ChooseCourse(ProgramFixture& f)
     {
@@ -99,7 +96,9 @@ void TestMainFields::focusByTabDoesNotSelectTheText()
     QFETCH(Qt::FocusReason, reason);
     ProgramFixture f;
     StartShown(f);
-    QLineEdit* edit = field == "WindEdit" ? f.form->WindEdit : field == "LattitudeEdit" ? f.form->LattitudeEdit : f.form->LongtitudeEdit;
+    QLineEdit* edit = field == "WindEdit"        ? f.form->WindEdit
+                      : field == "LattitudeEdit" ? f.form->LattitudeEdit
+                                                 : f.form->LongtitudeEdit;
     const QString text = field == "WindEdit" ? "270" : "55.40,123 N";
     edit->setText(text);
     edit->setCursorPosition(0);
@@ -120,8 +119,10 @@ void TestMainFields::openingTheLengthListIsNotLeavingTheField_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("out of range") << "5000" << "Out of Range. Please chose between 500 and 2000";
-    QTest::newRow("not a number") << "abc" << "'abc' is not a valid floating point value";
+    QTest::newRow("out of range") << "5000"
+                                  << "Out of Range. Please chose between 500 and 2000";
+    QTest::newRow("not a number") << "abc"
+                                  << "'abc' is not a valid floating point value";
 }
 
 void TestMainFields::openingTheLengthListIsNotLeavingTheField()
@@ -162,10 +163,14 @@ void TestMainFields::everyInputIsNamedByItsLabel()
     ProgramFixture f;
     StartShown(f);
     ui::TMainForm* m = f.form;
-    const QList<QPair<QWidget*, QString>> named{{m->WindEdit, "Wind Direction"}, {m->CourseEdit, "Course Type"},
-                                                {m->ReferenceEdit, "Reference-buoy"}, {m->LengthEdit, "Length"},
-                                                {m->LattitudeEdit, "Lattitude"}, {m->LongtitudeEdit, "Longtitude"},
-                                                {m->Undo, "Undo"}, {m->Calculate, "Calculate"}};
+    const QList<QPair<QWidget*, QString>> named{{m->WindEdit, "Wind Direction"},
+                                                {m->CourseEdit, "Course Type"},
+                                                {m->ReferenceEdit, "Reference-buoy"},
+                                                {m->LengthEdit, "Length"},
+                                                {m->LattitudeEdit, "Lattitude"},
+                                                {m->LongtitudeEdit, "Longtitude"},
+                                                {m->Undo, "Undo"},
+                                                {m->Calculate, "Calculate"}};
     for (const auto& [control, name] : named)
         QCOMPARE(AccessibleName(control), name);
     QVERIFY(!AccessibleName(m->Grid).isEmpty());

@@ -59,10 +59,7 @@ private:
             Choose(f.form->CourseEdit, 0);
         f.messages.Clear();
     }
-    void Leave(ProgramFixture& f, QWidget* field)
-    {
-        testing::LeaveTo(field, f.form->Grid);
-    }
+    void Leave(ProgramFixture& f, QWidget* field) { testing::LeaveTo(field, f.form->Grid); }
     void FillValidInputs(ProgramFixture& f)
     {
         ui::TMainForm* m = f.form;
@@ -154,7 +151,6 @@ void TestMainForm::layoutAndMenu()
     QCOMPARE(titles.indexOf("&Options"), titles.indexOf("&Help") - 1 - int(titles.contains("&Navigation")));
     QVERIFY(items.value("&Navigation").contains("&Bearings and distances..."));
     QCOMPARE(m->ViewHelp->shortcut(), QKeySequence(Qt::Key_F1));
-
 }
 
 // The whole menu bar, a line per menu title and per item: the item's text,
@@ -164,7 +160,9 @@ QStringList MenuBarLines(QMenuBar* bar)
 {
     QStringList lines;
     for (QAction* title : bar->actions()) {
-        lines << title->text() + (title->menu()->objectName().isEmpty() ? QString() : QStringLiteral(" #") + title->menu()->objectName());
+        lines << title->text() + (title->menu()->objectName().isEmpty()
+                                      ? QString()
+                                      : QStringLiteral(" #") + title->menu()->objectName());
         for (QAction* item : title->menu()->actions()) {
             QString line = QStringLiteral("  ") + (item->isSeparator() ? QStringLiteral("----") : item->text());
             if (!item->shortcut().isEmpty())
@@ -222,8 +220,8 @@ void TestMainForm::tabFollowsTheFocusOrder()
     StartWithCourse(f);
     ui::TMainForm* m = f.form;
     m->Undo->setEnabled(true);
-    QWidget* order[] = {m->WindEdit, m->CourseEdit, m->ReferenceEdit, m->LengthEdit, m->LattitudeEdit,
-                        m->LongtitudeEdit, m->Grid, m->Undo, m->Calculate};
+    QWidget* order[] = {m->WindEdit,       m->CourseEdit, m->ReferenceEdit, m->LengthEdit, m->LattitudeEdit,
+                        m->LongtitudeEdit, m->Grid,       m->Undo,          m->Calculate};
     m->WindEdit->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), m->WindEdit);
     for (int i = 1; i < 9; ++i) {
@@ -276,10 +274,14 @@ void TestMainForm::windLeaveCheck_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<Colour>("colourWhileOpen");
-    QTest::newRow("empty") << "" << "" << Colour::Normal;
-    QTest::newRow("360") << "360" << "" << Colour::Normal;
-    QTest::newRow("361: red, then the message") << "361" << "Must be between 0 and 360 degress" << Colour::Red;
-    QTest::newRow("1a: the message, then red") << "1a" << "Must be a number between 0 and 360" << Colour::Red;
+    QTest::newRow("empty") << ""
+                           << "" << Colour::Normal;
+    QTest::newRow("360") << "360"
+                         << "" << Colour::Normal;
+    QTest::newRow("361: red, then the message") << "361"
+                                                << "Must be between 0 and 360 degress" << Colour::Red;
+    QTest::newRow("1a: the message, then red") << "1a"
+                                               << "Must be a number between 0 and 360" << Colour::Red;
 }
 
 void TestMainForm::windLeaveCheck()
@@ -315,8 +317,8 @@ void TestMainForm::everyChangeClearsTheGrid()
             m->SetGridCell(0, r, "x");
     };
     auto cleared = [m] { return m->GridRowCount() == 2 && m->GridCell(0, 1).isEmpty(); };
-    for (QWidget* field : std::initializer_list<QWidget*>{m->WindEdit, m->ReferenceEdit, m->LengthEdit, m->LattitudeEdit,
-                                                          m->LongtitudeEdit, m->CourseEdit}) {
+    for (QWidget* field : std::initializer_list<QWidget*>{m->WindEdit, m->ReferenceEdit, m->LengthEdit,
+                                                          m->LattitudeEdit, m->LongtitudeEdit, m->CourseEdit}) {
         fillGrid();
         Type(field, "zz");  // invalid everywhere
         QVERIFY2(cleared(), qPrintable(field->objectName()));
@@ -475,7 +477,8 @@ void TestMainForm::lengthLeaveCheck()
     Leave(f, m->LengthEdit);
     QCOMPARE(f.messages.messages, QList<Message>({{"error", "Out of Range. Please chose between 500 and 2000"}}));
     QCOMPARE(ColourOf(m->LengthEdit), Colour::Red);
-    QCOMPARE(static_cast<double>(state::State().CourseLengthNM), static_cast<double>(geo::Real48::Store(2500.0L * (1.0L / 1852))));
+    QCOMPARE(static_cast<double>(state::State().CourseLengthNM),
+             static_cast<double>(geo::Real48::Store(2500.0L * (1.0L / 1852))));
 
     f.messages.Clear();
     Type(m->LengthEdit, "1852");
@@ -549,13 +552,20 @@ void TestMainForm::positionLeaveMessages_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("181 latitude format 0") << false << 0 << "55.40,123N" << "Format: DD.MM,MMM X where X is N(orth) or S(outh)";
-    QTest::newRow("181 longitude format 1") << true << 1 << "12.05,000 E" << "Format: DD.MM.SS,S X where X is E(ast) or W(est)";
-    QTest::newRow("182") << false << 0 << "55.40,123 X" << "Please specify N for North or S for South";
-    QTest::newRow("183") << true << 0 << "12.05,000 N" << "Please specify E for East or W for West";
-    QTest::newRow("184") << false << 0 << "90.00,000 N" << "Degress are out of range";
-    QTest::newRow("185") << true << 0 << "12.60,000 E" << "Minutes are out of range";
-    QTest::newRow("186") << false << 1 << "55.40.60,0 N" << "Seconds are out of range";
+    QTest::newRow("181 latitude format 0") << false << 0 << "55.40,123N"
+                                           << "Format: DD.MM,MMM X where X is N(orth) or S(outh)";
+    QTest::newRow("181 longitude format 1") << true << 1 << "12.05,000 E"
+                                            << "Format: DD.MM.SS,S X where X is E(ast) or W(est)";
+    QTest::newRow("182") << false << 0 << "55.40,123 X"
+                         << "Please specify N for North or S for South";
+    QTest::newRow("183") << true << 0 << "12.05,000 N"
+                         << "Please specify E for East or W for West";
+    QTest::newRow("184") << false << 0 << "90.00,000 N"
+                         << "Degress are out of range";
+    QTest::newRow("185") << true << 0 << "12.60,000 E"
+                         << "Minutes are out of range";
+    QTest::newRow("186") << false << 1 << "55.40.60,0 N"
+                         << "Seconds are out of range";
 }
 
 void TestMainForm::positionLeaveMessages()

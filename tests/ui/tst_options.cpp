@@ -34,11 +34,21 @@ void WhileOpen(QDialog* dialog, std::function<void()> inside)
 void CloseBy(ui::TOptionsForm* dialog, Closing closing)
 {
     switch (closing) {
-    case Closing::CancelButton: QTest::mouseClick(dialog->Cancel, Qt::LeftButton); break;
-    case Closing::EscapeKey: QTest::keyClick(dialog, Qt::Key_Escape); break;
-    case Closing::CloseButton: dialog->close(); break;
-    case Closing::OkButton: QTest::mouseClick(dialog->Ok, Qt::LeftButton); break;
-    case Closing::EnterKey: QTest::keyClick(dialog, Qt::Key_Return); break;
+    case Closing::CancelButton:
+        QTest::mouseClick(dialog->Cancel, Qt::LeftButton);
+        break;
+    case Closing::EscapeKey:
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        break;
+    case Closing::CloseButton:
+        dialog->close();
+        break;
+    case Closing::OkButton:
+        QTest::mouseClick(dialog->Ok, Qt::LeftButton);
+        break;
+    case Closing::EnterKey:
+        QTest::keyClick(dialog, Qt::Key_Return);
+        break;
     }
 }
 

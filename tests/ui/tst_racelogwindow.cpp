@@ -54,8 +54,8 @@ QStringList Rows(const QTableWidget* table)
 
 QStringList Inputs(const ui::TMainForm* m)
 {
-    return {m->WindEdit->text(), m->CourseEdit->currentText(), m->ReferenceEdit->currentText(),
-            m->LengthEdit->currentText(), m->LattitudeEdit->text(), m->LongtitudeEdit->text()};
+    return {m->WindEdit->text(),          m->CourseEdit->currentText(), m->ReferenceEdit->currentText(),
+            m->LengthEdit->currentText(), m->LattitudeEdit->text(),     m->LongtitudeEdit->text()};
 }
 
 // Calculates and waits until the recorder has written the record.
@@ -139,7 +139,8 @@ void TestRaceLogWindow::calculateAndUndoAreRecordedAndListedNewestFirst()
     QVERIFY(w && w->isVisible());
     QVERIFY(!w->isModal());
     const QString today = summaries[0].localTime.date().toString(Qt::ISODate) + " (2)";
-    QCOMPARE(Listed(w), QStringList({today + "|Undo|Test course 30 Bottom 1852 M", today + "||Test course 30 Bottom 1852 M"}));
+    QCOMPARE(Listed(w),
+             QStringList({today + "|Undo|Test course 30 Bottom 1852 M", today + "||Test course 30 Bottom 1852 M"}));
     // The window is the system's look, not the main window's bold serif.
     QVERIFY(!w->font().bold());
 
@@ -206,9 +207,12 @@ void TestRaceLogWindow::storedCourseOfferedWhenNotInstalledAsItWas_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("question");
-    QTest::newRow("removed from the list") << "removed" << "The course \"Test course\" is not installed.";
-    QTest::newRow("file changed") << "changed" << "of the course \"Test course\" holds other lines now.";
-    QTest::newRow("file gone") << "gone" << "of the course \"Test course\" is missing.";
+    QTest::newRow("removed from the list") << "removed"
+                                           << "The course \"Test course\" is not installed.";
+    QTest::newRow("file changed") << "changed"
+                                  << "of the course \"Test course\" holds other lines now.";
+    QTest::newRow("file gone") << "gone"
+                               << "of the course \"Test course\" is missing.";
 }
 
 void TestRaceLogWindow::storedCourseOfferedWhenNotInstalledAsItWas()
@@ -276,7 +280,8 @@ void TestRaceLogWindow::unwritableLogIsToldOnceAndTheGridShows()
     QCOMPARE(m->GridRowCount(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(f.messages.messages.size(), 1, 5000);
     QCOMPARE(f.messages.messages[0].kind, QString("info"));
-    QVERIFY2(f.messages.messages[0].text.contains(racelog::LogFilePath(f.Dir())), qPrintable(f.messages.messages[0].text));
+    QVERIFY2(f.messages.messages[0].text.contains(racelog::LogFilePath(f.Dir())),
+             qPrintable(f.messages.messages[0].text));
 
     m->WindEdit->setText("60");
     m->CalculateClick();

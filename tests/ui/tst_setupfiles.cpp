@@ -42,8 +42,8 @@ QStringList Rows(const ui::TMainForm* m)
 
 QStringList Inputs(const ui::TMainForm* m)
 {
-    return {m->WindEdit->text(), m->CourseEdit->currentText(), m->ReferenceEdit->currentText(),
-            m->LengthEdit->currentText(), m->LattitudeEdit->text(), m->LongtitudeEdit->text()};
+    return {m->WindEdit->text(),          m->CourseEdit->currentText(), m->ReferenceEdit->currentText(),
+            m->LengthEdit->currentText(), m->LattitudeEdit->text(),     m->LongtitudeEdit->text()};
 }
 
 // Changes every input of the window: another course, unit and format.
@@ -175,8 +175,10 @@ void TestSetupFiles::refusedSetupLeavesTheWindowUnchanged_data()
     good.course = {SmallCourseLines().mid(0, 15), SmallCourseLines().mid(15)};
     const QByteArray json = setup::SetupToJson(good, "x");
     QTest::newRow("not JSON") << QByteArray("{\"version\": 1,") << "";
-    QTest::newRow("wind of the wrong type") << QByteArray(json).replace("\"wind\": \"30\"", "\"wind\": 30") << "inputs.wind";
-    QTest::newRow("wind the field refuses") << QByteArray(json).replace("\"wind\": \"30\"", "\"wind\": \"361\"") << "inputs.wind";
+    QTest::newRow("wind of the wrong type")
+        << QByteArray(json).replace("\"wind\": \"30\"", "\"wind\": 30") << "inputs.wind";
+    QTest::newRow("wind the field refuses")
+        << QByteArray(json).replace("\"wind\": \"30\"", "\"wind\": \"361\"") << "inputs.wind";
     QTest::newRow("over 1 MB") << QByteArray(json).append(QByteArray(setup::kMaxSetupBytes, ' ')) << "";
 }
 

@@ -169,8 +169,13 @@ void TestShareWindow::pageFollowsCalculateAndTheVariation()
     QCOMPARE(positions.value("inputs").toObject().value("wind").toString(), QString("45"));
     QCOMPARE(Field(positions, "latitude"), GridColumn(f, 1));
     QCOMPARE(Field(positions, "longitude"), GridColumn(f, 2));
-    QVERIFY(!positions.value("buoys").toArray().first().toObject().value("fromReference").toObject().contains(
-        "magneticBearingText"));
+    QVERIFY(!positions.value("buoys")
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value("fromReference")
+                 .toObject()
+                 .contains("magneticBearingText"));
     Calculate(f, "123");
     QTRY_COMPARE(Get(url + QStringLiteral("positions.json")).value("inputs").toObject().value("wind").toString(),
                  QString("123"));

@@ -51,14 +51,20 @@ bool SameGrid(const calc::GridModel& a, const calc::GridModel& b)
     return true;
 }
 
-QStringList InputList(const calc::InputTexts& t) { return {t.wind, t.course, t.reference, t.length, t.latitude, t.longitude}; }
+QStringList InputList(const calc::InputTexts& t)
+{
+    return {t.wind, t.course, t.reference, t.length, t.latitude, t.longitude};
+}
 
 QString OriginName(Origin origin)
 {
     switch (origin) {
-    case Origin::None: return QStringLiteral("none");
-    case Origin::Calculate: return QStringLiteral("calculate");
-    case Origin::Undo: return QStringLiteral("undo");
+    case Origin::None:
+        return QStringLiteral("none");
+    case Origin::Calculate:
+        return QStringLiteral("calculate");
+    case Origin::Undo:
+        return QStringLiteral("undo");
     }
     return {};
 }
@@ -90,9 +96,9 @@ private:
     {
         ui::TMainForm* m = f.form;
         const state::ProgramState& s = state::State();
-        QCOMPARE(InputList(shown.inputs), QStringList({m->WindEdit->text(), m->CourseEdit->currentText(),
-                                                       m->ReferenceEdit->currentText(), m->LengthEdit->currentText(),
-                                                       m->LattitudeEdit->text(), m->LongtitudeEdit->text()}));
+        QCOMPARE(InputList(shown.inputs),
+                 QStringList({m->WindEdit->text(), m->CourseEdit->currentText(), m->ReferenceEdit->currentText(),
+                              m->LengthEdit->currentText(), m->LattitudeEdit->text(), m->LongtitudeEdit->text()}));
         const QString file = m->CourseEdit->currentText() == "Test course" ? "test.crs" : "other.crs";
         QCOMPARE(shown.coursePath, f.PathOf(file));
         QCOMPARE(shown.courseHeader, s.Course.CourseHeader);
@@ -141,7 +147,8 @@ void TestShownResult::oneValuePerChange_data()
         << QStringList{"calc", "wind 90", "calc"} << QStringList{"calculate"} << 1 << 0;
     QTest::newRow("Calculate three times: only the one before is kept")
         << QStringList{"calc", "wind 90", "calc", "wind 180", "calc"} << QStringList{"calculate"} << 2 << 1;
-    QTest::newRow("Calculate again without a change") << QStringList{"calc", "calc"} << QStringList{"calculate"} << 1 << 0;
+    QTest::newRow("Calculate again without a change")
+        << QStringList{"calc", "calc"} << QStringList{"calculate"} << 1 << 0;
     QTest::newRow("Calculate after the options disabled Undo: nothing replaced")
         << QStringList{"calc", "unit", "calc"} << QStringList{"calculate"} << 1 << -1;
     QTest::newRow("a typed change clears, once per change")
@@ -169,7 +176,8 @@ void TestShownResult::oneValuePerChange()
 
     QList<calc::ShownResult> calculated;  // per "calc" step
     QList<calc::ShownResult> published;   // by the last step
-    connect(m, &ui::TMainForm::ShownResultChanged, this, [&](const calc::ShownResult& shown) { published.append(shown); });
+    connect(m, &ui::TMainForm::ShownResultChanged, this,
+            [&](const calc::ShownResult& shown) { published.append(shown); });
     for (const QString& step : steps) {
         published.clear();
         if (step == "calc") {

@@ -24,7 +24,10 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-ui::GpsNavigation* Navigation(ui::TMainForm* m) { return m->findChild<ui::GpsNavigation*>(); }
+ui::GpsNavigation* Navigation(ui::TMainForm* m)
+{
+    return m->findChild<ui::GpsNavigation*>();
+}
 
 // A shown program with the small course, every field filled in.
 void StartReady(ProgramFixture& f)

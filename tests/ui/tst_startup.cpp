@@ -47,8 +47,7 @@ void TestStartup::missingSetupFileEndsProgram()
 {
     ProgramFixture f;
     f.Start();
-    QCOMPARE(f.messages.messages,
-             QList<Message>({{"error", "File:" + f.PathOf("Setup.dat") + " does not exist"}}));
+    QCOMPARE(f.messages.messages, QList<Message>({{"error", "File:" + f.PathOf("Setup.dat") + " does not exist"}}));
     QCOMPARE(f.endedWith, 0);
     QCOMPARE(f.form->windowTitle(), QString("MainForm"));
 }
@@ -61,7 +60,8 @@ void TestStartup::setupFileThatIsADirectoryIsNamedSo()
     QCOMPARE(f.messages.messages.size(), 1);
     const Message& box = f.messages.messages[0];
     QCOMPARE(box.kind, QString("error"));
-    QVERIFY2(box.text.startsWith("Cannot read file \"" + f.PathOf("Setup.dat") + "\": it is a directory, not a regular file"),
+    QVERIFY2(box.text.startsWith("Cannot read file \"" + f.PathOf("Setup.dat") +
+                                 "\": it is a directory, not a regular file"),
              qPrintable(box.text));
     QCOMPARE(f.endedWith, 1);
 }
@@ -80,7 +80,8 @@ void TestStartup::wrongFirstLineRegeneratesAndKeepsOldContent()
     ProgramFixture f;
     f.WriteFile("Setup.dat", lines);
     f.Start();
-    const QString expected = "File: " + f.PathOf("Setup.dat") + " contains bad data. A new blanck file has been generated";
+    const QString expected =
+        "File: " + f.PathOf("Setup.dat") + " contains bad data. A new blanck file has been generated";
     QCOMPARE(f.messages.messages, QList<Message>({{"info", expected}}));
     QCOMPARE(f.form->CourseEdit->count(), 0);
     QCOMPARE(f.ReadFile("Setup.dat"), QStringList{"[SetupFile. DO NOT EDIT]"});

@@ -71,7 +71,8 @@ void TestSteerForm::shownTextsAreTheLabelsAccessibleNames()
     steer.Redraw();
 
     const QString shown = steer.Chosen->text();
-    QVERIFY2(shown.startsWith("Committee boat\n") && shown.contains(QChar::Nbsp + QString("m")) && shown.contains(QChar::Nbsp + QString("kn towards it")),
+    QVERIFY2(shown.startsWith("Committee boat\n") && shown.contains(QChar::Nbsp + QString("m")) &&
+                 shown.contains(QChar::Nbsp + QString("kn towards it")),
              qPrintable(shown));
     QCOMPARE(AccessibleText(steer.Chosen, QAccessible::Name), shown);
     QCOMPARE(AccessibleText(steer.Chosen, QAccessible::Description), QString("Chosen buoy"));
@@ -88,7 +89,8 @@ void TestSteerForm::shownTextsAreTheLabelsAccessibleNames()
     QVERIFY(steer.Chosen->text() != before);
     QCOMPARE(AccessibleText(steer.Chosen, QAccessible::Name), steer.Chosen->text());
     steer.ShowNoFix(QStringLiteral("No GPS fix: gpsd at localhost:2947 does not answer"));
-    QCOMPARE(AccessibleText(steer.Chosen, QAccessible::Name), QString("No GPS fix: gpsd at localhost:2947 does not answer"));
+    QCOMPARE(AccessibleText(steer.Chosen, QAccessible::Name),
+             QString("No GPS fix: gpsd at localhost:2947 does not answer"));
 }
 
 void TestSteerForm::columnsFitTheirTextsAndNamesGiveWayFirst_data()

@@ -30,7 +30,9 @@ QList<NamedWindow> ToolWindows(ui::TMainForm* main, ui::TCribSheetForm* crib)
 {
     auto* nav = main->findChild<ui::GpsNavigation*>();
     main->findChild<QAction*>(QStringLiteral("ViewBearings"))->trigger();
-    return {{"bearings", ui::BearingsWindow(main)}, {"steering", nav->SteerForm()}, {"GPS", nav->GpsForm()},
+    return {{"bearings", ui::BearingsWindow(main)},
+            {"steering", nav->SteerForm()},
+            {"GPS", nav->GpsForm()},
             {"crib sheet", crib}};
 }
 

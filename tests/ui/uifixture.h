@@ -4,9 +4,9 @@
 // activation, as a real box does.
 #pragma once
 
-#include "state/programstate.h"
 #include "platform/convert.h"
 #include "platform/messages.h"
+#include "state/programstate.h"
 #include "ui/forms.h"
 #include "ui/mainform.h"
 #include "ui/runtime.h"
@@ -60,10 +60,8 @@ private:
 // A small course: two buoys on a vertical line, 100 units apart, and one extra point.
 inline QStringList SmallCourseLines(const QString& title = QStringLiteral("Test course"))
 {
-    return {title, "0", "1", "500", "250", "2000", "20", "20", "250", "30", "150", "170", "100", "2", "1",
-            "Top", "150", "50", "160", "45",
-            "Bottom", "150", "150", "160", "145",
-            "Extra", "100", "100", "0", "0"};
+    return {title, "0",   "1",  "500", "250", "2000",   "20",  "20",  "250", "30",  "150",   "170", "100", "2", "1",
+            "Top", "150", "50", "160", "45",  "Bottom", "150", "150", "160", "145", "Extra", "100", "100", "0", "0"};
 }
 
 // The edit of a line edit or of an editable combo box.
@@ -111,7 +109,11 @@ public:
         plat::SetDecimalSeparator(QLatin1Char('.'));
         previousDir_ = QDir::currentPath();
     }
-    ~ProgramFixture() { Stop(); QDir::setCurrent(previousDir_); }
+    ~ProgramFixture()
+    {
+        Stop();
+        QDir::setCurrent(previousDir_);
+    }
 
     QString Dir() const { return dir_.path(); }
     QString PathOf(const QString& name) const { return QDir(dir_.path()).absoluteFilePath(name); }

@@ -1,4 +1,7 @@
 // A shared library that is no Qt plugin.
 #include <QtGlobal>
 
-extern "C" Q_DECL_EXPORT int kelvane_test_answer() { return 42; }
+extern "C" Q_DECL_EXPORT int kelvane_test_answer()
+{
+    return 42;
+}
