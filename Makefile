@@ -11,7 +11,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation xvfb xauth xdotool dbus at-spi2-core python3-pyatspi libxcb-damage0-dev \
             libgeographiclib-dev geographiclib-tools libgps-dev gpsd gpsd-clients qt6-positioning-dev qt6-serialport-dev qt6-websockets-dev \
-            gpsbabel poppler-utils desktop-file-utils appstream lintian locales dpkg-dev file libqt6sql6-sqlite \
+            gpsbabel poppler-utils desktop-file-utils appstream lintian locales dpkg-dev file libqt6sql6-sqlite clang-format-14 \
             qt6-httpserver-dev libqrencode-dev libssl-dev chromium chromium-driver python3-selenium
 
 SIGNALK_SERVER  := signalk-server@2.23.0
