@@ -86,8 +86,20 @@ def main():
     url = line[4:]
     browser = open_browser()
     try:
+        # Notes when the first buoy appears, in the page's own clock (from the
+        # start of the navigation): the figure is printed, not judged.
+        browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            new MutationObserver((_, observer) => {
+                if (document.querySelector('#buoys li')) {
+                    window.firstPositionsMs = performance.now();
+                    observer.disconnect();
+                }
+            }).observe(document, {childList: true, subtree: true});"""})
         browser.get(url)
         rows = wait("the table", lambda: browser.find_elements(By.CSS_SELECTOR, "#buoys li"))
+        first = browser.execute_script("return window.firstPositionsMs")
+        if first is not None:
+            print("first positions shown %.0f ms after the navigation started (loopback)" % first)
         names = [r.find_element(By.CSS_SELECTOR, ".name").text for r in rows]
         assert names == ["1 Windward", "2 Reach", MARKUP_NAME], names
         assert browser.title != "owned", "a buoy name ran as markup"
