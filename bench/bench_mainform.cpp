@@ -6,6 +6,7 @@
 // under 5 ms; the 10,000-buoy load and draw under 100 ms, growing near
 // linearly (a ratio near 10 against 1,000 buoys).
 #include "bench.h"
+#include "failingmessages.h"
 
 #include "calc/calculation.h"
 #include "platform/convert.h"
@@ -32,20 +33,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Messages would stop a benchmark: any one is a fault here.
-class FailingMessages : public plat::MessageSink {
-public:
-    void ShowError(const QString& text) override { Fail("error", text); }
-    void ShowInfo(const QString& text) override { Fail("information", text); }
-
-private:
-    static void Fail(const char* kind, const QString& text)
-    {
-        std::printf("unexpected %s message: %s\n", kind, qPrintable(text));
-        std::exit(1);
-    }
-};
 
 // Times `body` `runs` times after `prepare` (untimed) and prints the median.
 template <class Prepare, class Body>
@@ -89,7 +76,7 @@ int main(int argc, char** argv)
 
     QDir::setCurrent(dir.path());
     state::InitProgramState();
-    FailingMessages messages;
+    bench::FailingMessages messages;
     plat::SetMessages(&messages);
     ui::CreateForms();
     ui::TMainForm* form = ui::MainForm;

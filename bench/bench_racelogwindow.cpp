@@ -12,6 +12,7 @@
 //
 // Goal: the window opens under 200 ms.
 #include "bench.h"
+#include "failingmessages.h"
 #include "racelogdata.h"
 
 #include "platform/convert.h"
@@ -57,20 +58,6 @@ void QuietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const
     if (!text.startsWith(QStringLiteral("This plugin does not support")))
         previousHandler(type, context, text);
 }
-
-// Messages would stop a benchmark: any one is a fault here.
-class FailingMessages : public plat::MessageSink {
-public:
-    void ShowError(const QString& text) override { Fail("error", text); }
-    void ShowInfo(const QString& text) override { Fail("information", text); }
-
-private:
-    static void Fail(const char* kind, const QString& text)
-    {
-        std::printf("unexpected %s message: %s\n", kind, qPrintable(text));
-        std::exit(1);
-    }
-};
 
 void Require(bool condition, const char* what)
 {
@@ -162,7 +149,7 @@ int main(int argc, char** argv)
 
     QDir::setCurrent(dir.path());
     state::InitProgramState();
-    FailingMessages messages;
+    bench::FailingMessages messages;
     plat::SetMessages(&messages);
     ui::CreateForms();
     ui::TMainForm* form = ui::MainForm;
