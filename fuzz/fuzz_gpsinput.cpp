@@ -23,7 +23,7 @@
 #include "gps/gpsdlink.h"
 #include "gps/nmealines.h"
 #include "gps/nmealink.h"
-#include "signalk/signalklink.h"
+#include "gps/signalklink.h"
 
 #include <QCoreApplication>
 #include <QGeoPositionInfo>
@@ -175,7 +175,7 @@ void SignalK(const char* data, qsizetype size)
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     // A link to a port nobody listens on: only its reader is used.
-    signalk::SignalKLink link(QStringLiteral("127.0.0.1"), 1, QString());
+    gps::SignalKLink link(QStringLiteral("127.0.0.1"), 1, QString());
     QByteArray input(data, size);
     QObject::connect(&link, &gps::SourceLink::FixArrived, &link,
                      [&input](const gps::Fix& fix) { CheckTexts(fix, input); });

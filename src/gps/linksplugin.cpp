@@ -4,10 +4,10 @@
 #include "gps/linksinterface.h"
 #include "gps/markoutputs.h"
 #include "gps/nmealink.h"
+#include "gps/signalklink.h"
 #include "gps/source.h"
 #include "nmeaout/sender.h"
 #include "signalk/marks.h"
-#include "signalk/signalklink.h"
 
 #include <QObject>
 #include <QSerialPortInfo>
@@ -99,7 +99,7 @@ public:
         if (source.kind == SourceKind::Gpsd)
             return new GpsdLink(source.host, source.port, parent);
         if (source.kind == SourceKind::SignalK)
-            return new signalk::SignalKLink(source.host, source.port, source.token, parent);
+            return new SignalKLink(source.host, source.port, source.token, parent);
         return new NmeaLink(source, parent);
     }
 

@@ -1,7 +1,7 @@
 #include "signalk/marks.h"
 
 #include "export/degrees.h"
-#include "signalk/signalklink.h"
+#include "signalk/server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

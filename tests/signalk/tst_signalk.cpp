@@ -4,8 +4,9 @@
 // private loopback port with a temporary configuration, fed a position by an
 // NMEA 0183 stream of the test.
 #include "export/degrees.h"
+#include "gps/signalklink.h"
 #include "signalk/marks.h"
-#include "signalk/signalklink.h"
+#include "signalk/server.h"
 #include "support/signalkserver.h"
 
 #include <QJsonArray>
@@ -202,7 +203,7 @@ void TestSignalK::hostileMessagesAreCounted()
     QFETCH(int, fixes);
     QFETCH(int, bad);
     // A link to a port nobody listens on: only its reader is used.
-    signalk::SignalKLink link(QStringLiteral("127.0.0.1"), 1, QString());
+    gps::SignalKLink link(QStringLiteral("127.0.0.1"), 1, QString());
     QSignalSpy arrived(&link, &gps::SourceLink::FixArrived);
     link.ReadMessage(R"({"name":"s","version":"2","self":"vessels.urn:mrn:signalk:uuid:abc"})");
     link.ReadMessage(message);
@@ -219,7 +220,7 @@ void TestSignalK::loginIsAskedFor()
 {
     FakeHttp server("HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     for (const QString& token : {QString(), QStringLiteral("wrong")}) {
-        signalk::SignalKLink link(QStringLiteral("127.0.0.1"), server.serverPort(), token);
+        gps::SignalKLink link(QStringLiteral("127.0.0.1"), server.serverPort(), token);
         QSignalSpy failed(&link, &gps::SourceLink::Failed);
         QVERIFY(failed.wait(10000));
         QCOMPARE(failed.at(0).at(0).toString(), signalk::LoginNeeded());
@@ -239,7 +240,7 @@ void TestSignalK::oversizedDiscoveryIsRefused()
 {
     FakeHttp server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{\"a\":\"" +
                     QByteArray(2 * signalk::kMaxMessage, 'x'));
-    signalk::SignalKLink link(QStringLiteral("127.0.0.1"), server.serverPort(), QString());
+    gps::SignalKLink link(QStringLiteral("127.0.0.1"), server.serverPort(), QString());
     QSignalSpy failed(&link, &gps::SourceLink::Failed);
     QVERIFY(failed.wait(10000));
     QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("larger than")),
@@ -264,7 +265,7 @@ void TestSignalK::referenceEqualsTheServers()
 {
     if (!missing_.isEmpty())
         QSKIP(qPrintable(missing_));
-    signalk::SignalKLink link(QStringLiteral("127.0.0.1"), port_, QString());
+    gps::SignalKLink link(QStringLiteral("127.0.0.1"), port_, QString());
     QSignalSpy connected(&link, &gps::SourceLink::Connected);
     QSignalSpy arrived(&link, &gps::SourceLink::FixArrived);
     QSignalSpy failed(&link, &gps::SourceLink::Failed);

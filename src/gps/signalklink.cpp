@@ -1,4 +1,6 @@
-#include "signalk/signalklink.h"
+#include "gps/signalklink.h"
+
+#include "signalk/server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,31 +13,10 @@
 
 #include <cmath>
 
-namespace signalk {
-
-QString LoginNeeded()
-{
-    return QStringLiteral("asks for a login: give a device access token in Navigation > GPS");
-}
-
-QUrl StreamUrl(const QByteArray& discovery)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(discovery);
-    const QJsonValue ws = doc.object()
-                              .value(QLatin1String("endpoints"))
-                              .toObject()
-                              .value(QLatin1String("v1"))
-                              .toObject()
-                              .value(QLatin1String("signalk-ws"));
-    const QUrl url(ws.toString(), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("ws") && url.scheme() != QLatin1String("wss")) ||
-        url.host().isEmpty())
-        return {};
-    return url;
-}
+namespace gps {
 
 SignalKLink::SignalKLink(const QString& host, quint16 port, const QString& token, QObject* parent)
-    : gps::SourceLink(parent), token_(token)
+    : SourceLink(parent), token_(token)
 {
     base_.setScheme(QStringLiteral("http"));
     base_.setHost(host);
@@ -56,11 +37,11 @@ SignalKLink::SignalKLink(const QString& host, quint16 port, const QString& token
         request.setRawHeader("Authorization", "Bearer " + token_.toUtf8());
     discovery_ = network_->get(request);
     connect(discovery_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > kMaxMessage && discovery_) {
+        if (received > signalk::kMaxMessage && discovery_) {
             discovery_->disconnect(this);
             discovery_->abort();
             ++counts_.overlong;
-            Fail(QStringLiteral("sends a discovery document larger than %1 bytes").arg(kMaxMessage));
+            Fail(QStringLiteral("sends a discovery document larger than %1 bytes").arg(signalk::kMaxMessage));
         }
     });
     connect(discovery_, &QNetworkReply::finished, this, &SignalKLink::Discovered);
@@ -80,20 +61,20 @@ void SignalKLink::Discovered()
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 401 || status == 403) {
-        Fail(LoginNeeded());
+        Fail(signalk::LoginNeeded());
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
         Fail(QStringLiteral("cannot be reached: %1").arg(reply->errorString()));
         return;
     }
-    const QByteArray body = reply->read(kMaxMessage + 1);
-    if (body.size() > kMaxMessage) {
+    const QByteArray body = reply->read(signalk::kMaxMessage + 1);
+    if (body.size() > signalk::kMaxMessage) {
         ++counts_.overlong;
-        Fail(QStringLiteral("sends a discovery document larger than %1 bytes").arg(kMaxMessage));
+        Fail(QStringLiteral("sends a discovery document larger than %1 bytes").arg(signalk::kMaxMessage));
         return;
     }
-    const QUrl url = StreamUrl(body);
+    const QUrl url = signalk::StreamUrl(body);
     if (url.isEmpty()) {
         ++counts_.badReports;
         Fail(QStringLiteral("is not a Signal K server (its /signalk names no stream)"));
@@ -114,9 +95,9 @@ void SignalKLink::OpenStream(const QUrl& streamUrl)
         request.setRawHeader("Authorization", "Bearer " + token_.toUtf8());
 
     socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket_->setMaxAllowedIncomingMessageSize(kMaxMessage);
-    socket_->setMaxAllowedIncomingFrameSize(kMaxMessage);
-    socket_->setReadBufferSize(kMaxMessage);
+    socket_->setMaxAllowedIncomingMessageSize(signalk::kMaxMessage);
+    socket_->setMaxAllowedIncomingFrameSize(signalk::kMaxMessage);
+    socket_->setReadBufferSize(signalk::kMaxMessage);
     connect(socket_, &QWebSocket::connected, this, [this] {
         emit Connected();
         const QJsonObject subscribe{
@@ -134,16 +115,16 @@ void SignalKLink::OpenStream(const QUrl& streamUrl)
             [this](QAbstractSocket::SocketError) {
                 const QString why = socket_->errorString();
                 if (why.contains(QLatin1String("401")) || why.contains(QLatin1String("403")))
-                    Fail(LoginNeeded());
+                    Fail(signalk::LoginNeeded());
                 else if (socket_->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-                    Fail(QStringLiteral("sends messages larger than %1 bytes").arg(kMaxMessage));
+                    Fail(QStringLiteral("sends messages larger than %1 bytes").arg(signalk::kMaxMessage));
                 else
                     Fail(QStringLiteral("stream: %1").arg(why));
             });
     connect(socket_, &QWebSocket::disconnected, this, [this] {
         if (socket_->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
             ++counts_.overlong;
-            Fail(QStringLiteral("sends messages larger than %1 bytes").arg(kMaxMessage));
+            Fail(QStringLiteral("sends messages larger than %1 bytes").arg(signalk::kMaxMessage));
         } else {
             Fail(QStringLiteral("closed the stream"));
         }
@@ -159,7 +140,7 @@ void SignalKLink::ReadMessage(const QByteArray& message)
     }
     if (socket_)
         watchdog_.start(kSilenceMs);
-    if (message.size() > kMaxMessage) {
+    if (message.size() > signalk::kMaxMessage) {
         ++counts_.overlong;
         return;
     }
@@ -212,7 +193,7 @@ void SignalKLink::ReadMessage(const QByteArray& message)
                 ++counts_.badReports;
                 continue;
             }
-            gps::Fix fix;
+            Fix fix;
             fix.lat = lat.toDouble();
             fix.lon = lon.toDouble();
             fix.mode = 2;
@@ -239,4 +220,4 @@ void SignalKLink::Fail(const QString& why)
     emit Failed(why);
 }
 
-}  // namespace signalk
+}  // namespace gps

@@ -17,21 +17,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QWebSocket;
 
-namespace signalk {
+namespace gps {
 
-// Largest discovery document and stream message taken; larger ones are
-// refused, so that a hostile server cannot make the program hold much.
-inline constexpr qint64 kMaxMessage = 64 * 1024;
-
-// The reason a server gives when it wants a login, completing
-// "No GPS fix: <source> ...".
-QString LoginNeeded();
-
-// The stream's address from a discovery document; empty when the document
-// names none usable (not JSON, no ws:// or wss:// address).
-QUrl StreamUrl(const QByteArray& discovery);
-
-class SignalKLink : public gps::SourceLink {
+class SignalKLink : public SourceLink {
     Q_OBJECT
 
 public:
@@ -42,7 +30,7 @@ public:
     // "Authorization: Bearer"; empty for none.
     SignalKLink(const QString& host, quint16 port, const QString& token, QObject* parent = nullptr);
     ~SignalKLink() override;
-    gps::Counters Counts() const override { return counts_; }
+    Counters Counts() const override { return counts_; }
 
     // Reads one stream message (public for the fuzz harness and the tests):
     // emits FixArrived for a position of the own vessel, counts the rest.
@@ -60,9 +48,9 @@ private:
     QWebSocket* socket_ = nullptr;
     QTimer watchdog_;
     QString selfContext_;
-    gps::Counters counts_;
+    Counters counts_;
     bool heard_ = false;
     bool failed_ = false;
 };
 
-}  // namespace signalk
+}  // namespace gps
