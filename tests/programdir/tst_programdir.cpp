@@ -7,6 +7,8 @@
 #include "platform/textfile.h"
 #include "programdir/programdir.h"
 
+#include "support/writeprotect.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -14,6 +16,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -341,19 +344,19 @@ void TestProgramDir::userFolderThatCannotBeCreatedSaysWhy_data()
     QTest::newRow("a file") << "file" << ENOTDIR;
     QTest::newRow("a symbolic link loop") << "loop" << ELOOP;
     QTest::newRow("a dangling symbolic link") << "dangling" << ENOENT;
-    QTest::newRow("a folder without write permission") << "readonly" << EACCES;
+    // Permission bits for a user (EACCES); for root a read-only file system (EROFS).
+    QTest::newRow("a folder that refuses writes") << "readonly" << (::geteuid() == 0 ? EROFS : EACCES);
 }
 
 void TestProgramDir::userFolderThatCannotBeCreatedSaysWhy()
 {
     QFETCH(QString, kind);
     QFETCH(int, error);
-    if (kind == "readonly" && ::geteuid() == 0)
-        QSKIP("root writes into any folder");
     Environment env;
     Install inst;
     inst.AddCourse("a.crs", "Alpha");
     const QString xdg = inst.tmp.filePath("data");
+    std::optional<WriteProtect> protect;
     QString failing = xdg;  // the part of the path that fails
     if (kind == "file") {
         plat::SaveTextFile(xdg, {"x"});
@@ -363,8 +366,10 @@ void TestProgramDir::userFolderThatCannotBeCreatedSaysWhy()
     } else if (kind == "dangling") {
         QVERIFY(QFile::link(inst.tmp.filePath("gone"), xdg));
     } else {
-        QDir().mkpath(xdg);
-        QVERIFY(QFile::setPermissions(xdg, QFile::ReadOwner | QFile::ExeOwner));
+        protect.emplace(xdg);
+        if (!protect->Reason().isEmpty())
+            QSKIP(qPrintable(protect->Reason()));
+        QVERIFY(protect->Protect());
         failing = xdg + "/gps-kelvane";
     }
     qputenv("XDG_DATA_HOME", xdg.toLocal8Bit());
@@ -380,7 +385,6 @@ void TestProgramDir::userFolderThatCannotBeCreatedSaysWhy()
         QCOMPARE(e.text(), QString("Cannot create directory \"%1\". %2").arg(target, reason));
     }
     QCOMPARE(QDir::currentPath(), QDir(work).canonicalPath());
-    QFile::setPermissions(xdg, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestProgramDir::unreadableRecordBringsNothingBackAndIsRepaired_data()
