@@ -361,9 +361,11 @@ int WriteCribSheet(const ToolInputs& in, const course::CourseData& data, const c
         }
     };
     try {
+        // Every position is checked before the first byte: standard output, a
+        // pipe or a device cannot take back half a GPX file.
+        if (in.output == Output::Gpx)
+            exports::CheckCribSheetGpx(crib);
         if (in.outputFile.isEmpty()) {
-            if (in.output == Output::Gpx)
-                exports::CheckCribSheetGpx(crib);
             StandardOutput out;
             write(out);
             return kExitOk;  // a failed write is found by FinishOutput
@@ -645,7 +647,7 @@ int RunLog(const QCommandLineParser& parser, const OptionSet& o)
     const QDate day = text.isEmpty() ? QDate::currentDate() : QDate::fromString(text, Qt::ISODate);
     if (!day.isValid() || (!text.isEmpty() && text.size() != 10))
         return UsageError(QStringLiteral("--log takes a day YYYY-MM-DD, not ") + text);
-    const QString programDir = programdir::FindProgramDir(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    const QString programDir = programdir::FindProgramDir(QFile::decodeName(OwnFolder()));
     try {
         racelog::Log log;
         log.Open(racelog::LogFilePath(programDir), racelog::Log::Access::ReadOnly);
