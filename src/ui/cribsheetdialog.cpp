@@ -206,17 +206,13 @@ void TCribSheetForm::SizeColumns()
         Preview->setColumnWidth(column, header->defaultSectionSize());
 }
 
-QString TCribSheetForm::AskFile(const QString& title, const QString& filter, const QString& suffix)
-{
-    return AskSaveFile(this, QStringLiteral("CribSheetFileDialog"), title, filter, suffix);
-}
-
 void TCribSheetForm::SavePdfClick()
 {
     if (!range_.ok())
         return;
     const QString path =
-        AskFile(QStringLiteral("Save crib sheet as PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+        AskSaveFile(this, QStringLiteral("CribSheetFileDialog"), QStringLiteral("Save crib sheet as PDF"),
+                    QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (!path.isEmpty())
         SavePdfTo(path);
 }
@@ -226,7 +222,8 @@ void TCribSheetForm::SaveCsvClick()
     if (!range_.ok())
         return;
     const QString path =
-        AskFile(QStringLiteral("Save crib sheet as CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
+        AskSaveFile(this, QStringLiteral("CribSheetFileDialog"), QStringLiteral("Save crib sheet as CSV"),
+                    QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
     if (!path.isEmpty())
         SaveCsvTo(path);
 }

@@ -81,7 +81,6 @@ public:
     void SaveCsvTo(const QString& path) const;
 
 private:
-    QString AskFile(const QString& title, const QString& filter, const QString& suffix);
     void SizeColumns();
 
     course::CourseData course_;

@@ -72,19 +72,10 @@ setup::Setup SetupOf(const racelog::Record& record)
 
 exports::SheetInfo InfoOf(const racelog::Record& record)
 {
-    exports::SheetInfo info;
-    info.courseType = record.inputs.course;
-    info.courseTitle = record.courseHeader.value(course::kCourseTitle);
-    info.wind = record.inputs.wind;
-    info.reference = record.inputs.reference;
-    info.length = record.inputs.length;
-    info.unit = record.distanceUnit;
-    info.refLatitude = record.inputs.latitude;
-    info.refLongitude = record.inputs.longitude;
-    info.format = record.positionFormat;
-    info.time =
+    const QDateTime time =
         record.calculatedAt.isValid() ? record.calculatedAt.toOffsetFromUtc(record.utcOffset) : record.LocalTime();
-    return info;
+    const setup::Setup inputs = SetupOf(record);
+    return exports::MakeSheetInfo(record.inputs.course, setup::InputsOf(inputs), time);
 }
 
 }  // namespace
@@ -269,11 +260,6 @@ void TRaceLogForm::UseSetupClick()
         setups->Apply(stored, source);
 }
 
-QString TRaceLogForm::AskFile(const QString& title, const QString& filter, const QString& suffix)
-{
-    return AskSaveFile(this, QStringLiteral("RaceLogExportDialog"), title, filter, suffix);
-}
-
 void TRaceLogForm::ExportCsvTo(const QString& path, QDate day) const
 {
     const auto log = OpenLogFile(path_, racelog::Log::Access::ReadOnly);
@@ -301,8 +287,8 @@ void TRaceLogForm::ExportCsvClick()
     const std::optional<QDate> day = ChosenDay();
     if (!day)
         return;
-    const QString path =
-        AskFile(QStringLiteral("Export day as CSV"), QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
+    const QString path = AskSaveFile(this, QStringLiteral("RaceLogExportDialog"), QStringLiteral("Export day as CSV"),
+                                     QStringLiteral("CSV (*.csv)"), QStringLiteral("csv"));
     if (!path.isEmpty())
         ExportCsvTo(path, *day);
 }
@@ -312,8 +298,8 @@ void TRaceLogForm::ExportPdfClick()
     const std::optional<QDate> day = ChosenDay();
     if (!day)
         return;
-    const QString path =
-        AskFile(QStringLiteral("Export day as PDF"), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+    const QString path = AskSaveFile(this, QStringLiteral("RaceLogExportDialog"), QStringLiteral("Export day as PDF"),
+                                     QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
     if (!path.isEmpty())
         ExportPdfTo(path, *day);
 }

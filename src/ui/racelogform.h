@@ -78,7 +78,6 @@ public:
 private:
     void ShowChosen(QTreeWidgetItem* item);
     void UpdateButtons();
-    QString AskFile(const QString& title, const QString& filter, const QString& suffix);
 
     TMainForm* form_;
     QString path_;
