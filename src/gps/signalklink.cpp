@@ -150,6 +150,8 @@ void SignalKLink::ReadMessage(const QByteArray& message)
         ++counts_.badReports;
         return;
     }
+    // A whole message: the client tells "no position" from "nothing whole".
+    emit SentenceArrived();
     const QJsonObject object = doc.object();
     // The hello names the own vessel ("vessels.urn:mrn:signalk:uuid:...").
     if (object.contains(QLatin1String("self")) && !object.contains(QLatin1String("updates"))) {

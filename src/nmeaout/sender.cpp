@@ -70,11 +70,15 @@ QString Sender::OpenSerial(const QString& device, int baud)
         serial_ = nullptr;
         return why;
     }
-    connect(serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+    // The port the signal comes from: serial_ may already be another one, or none.
+    QSerialPort* port = serial_;
+    connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
         if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
-            refusal_ = QStringLiteral("serial device: %1").arg(serial_->errorString());
-            serial_->deleteLater();
-            serial_ = nullptr;
+            refusal_ = QStringLiteral("serial device: %1").arg(port->errorString());
+            disconnect(port, nullptr, this, nullptr);
+            port->deleteLater();
+            if (serial_ == port)
+                serial_ = nullptr;
             emit Changed();
         }
     });

@@ -172,12 +172,7 @@ Record MakeRecord(const calc::ShownResult& result, qint64 utcMs)
 
 QByteArray RecordsCsv(const QList<Record>& records)
 {
-    const auto line = [](const QStringList& fields) {
-        QString out;
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            out += (i ? QStringLiteral(",") : QString()) + exports::CsvField(fields[i]);
-        return out + QStringLiteral("\r\n");
-    };
+    const auto line = [](const QStringList& fields) { return exports::CsvLine(fields); };
     QString out =
         line({"Record", "Local time", "UTC", "Origin", "Course", "Course file", "Wind", "Reference", "Length", "Unit",
               "Format", "Reference latitude", "Reference longitude", "GPS source", "Buoy", "Latitude", "Longitude"});

@@ -3,6 +3,7 @@
 #include "export/degrees.h"
 #include "signalk/server.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -42,8 +43,10 @@ Resources MakeResources(const calc::ShownResult& result)
     const QString& course = result.inputs.course;
     QJsonArray line;
     QJsonArray meta;
+    QHash<QString, int> seen;  // a name given twice gets an id of its own for each buoy
     for (int row = 1; row < grid.RowCount(); ++row) {
         const QString& name = grid.Cell(0, row);
+        const int repeat = seen[name]++;
         const QJsonArray point = Coordinates(grid, row);
         const QJsonObject waypoint{
             {QStringLiteral("name"), name},
@@ -55,7 +58,8 @@ Resources MakeResources(const calc::ShownResult& result)
                          {QStringLiteral("geometry"), QJsonObject{{QStringLiteral("type"), QStringLiteral("Point")},
                                                                   {QStringLiteral("coordinates"), point}}},
                          {QStringLiteral("properties"), QJsonObject{}}}}};
-        const QString id = StableId(QStringLiteral("waypoint"), course, name);
+        const QString id = StableId(QStringLiteral("waypoint"), course,
+                                    repeat == 0 ? name : name + QStringLiteral("\n%1").arg(repeat + 1));
         out.waypoints.append({id, waypoint});
         line.append(point);
         meta.append(QJsonObject{{QStringLiteral("href"), QStringLiteral("/resources/waypoints/") + id}});

@@ -259,6 +259,22 @@ void TestSignalK::stableIds()
     static const QRegularExpression form(
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     QVERIFY2(form.match(a).hasMatch(), qPrintable(a));
+
+    // Two buoys of one name are two marks: the second PUT replaced the first.
+    calc::ShownResult shown;
+    shown.origin = calc::ShownResult::Origin::Calculate;
+    shown.inputs.course = "Trapezoid";
+    shown.grid.SetRowCount(3);
+    for (int row : {1, 2}) {
+        shown.grid.SetCell(0, row, "Gate");
+        shown.grid.SetCell(1, row, row == 1 ? "55.40,100 N" : "55.40,200 N");
+        shown.grid.SetCell(2, row, "009.05,100 E");
+    }
+    const signalk::Resources marks = signalk::MakeResources(shown);
+    QCOMPARE(marks.waypoints.size(), 2);
+    QCOMPARE(marks.waypoints[0].first, signalk::StableId("waypoint", "Trapezoid", "Gate"));
+    QVERIFY(marks.waypoints[1].first != marks.waypoints[0].first);
+    QCOMPARE(signalk::MakeResources(shown).waypoints[1].first, marks.waypoints[1].first);
 }
 
 void TestSignalK::referenceEqualsTheServers()
